@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds Fenwater. Usage: scripts/build.sh [native|windows|all]   (default: all)
+#   native : portable logic, its GoogleTest tests and the benchmarks (Linux g++)
+#   windows: Fenwater.exe, the stand-in game client and the Windows-side tests (mingw-w64)
+# Expects scripts/setup.sh to have run (scripts/test.sh and scripts/run.sh call it).
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+what="${1:-all}"
+jobs="${FW_JOBS:-$(nproc)}"
+
+build_native() {
+  fw_step "building the native tree ($FW_BUILD/native)"
+  cmake -S "$FW_ROOT" -B "$FW_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$FW_BUILD/native" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
+  [ "${PIPESTATUS[0]}" = 0 ] || fw_die "native build failed"
+}
+build_windows() {
+  fw_step "building the Windows tree ($FW_BUILD/windows)"
+  cmake -S "$FW_ROOT" -B "$FW_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$FW_ROOT/cmake/mingw-w64.cmake" -DFW_OPENCV_DIR="$FW_OPENCV_MINGW" >/dev/null
+  ninja -C "$FW_BUILD/windows" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
+  [ "${PIPESTATUS[0]}" = 0 ] || fw_die "Windows build failed"
+  fw_note "$(ls "$FW_BUILD/windows/bin" | tr '\n' ' ')"
+}
+case "$what" in
+  native) build_native ;;
+  windows) build_windows ;;
+  all) build_native; build_windows ;;
+  *) fw_die "usage: scripts/build.sh [native|windows|all]" ;;
+esac

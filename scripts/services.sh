@@ -1,0 +1,47 @@
+# Starts and stops the services that the Windows-side tests and the run command need:
+# a virtual display (Xvfb) and a private PulseAudio server whose default sink is a null sink.
+# Source it after common.sh; call fw_services_start [--reuse-display], and fw_services_stop at the
+# end: it stops exactly what it started (its own Xvfb, its own PulseAudio, the prefix's wineserver).
+FW_STARTED_XVFB=""
+FW_PULSE_DIR=""
+
+fw_services_start() {
+  local reuse=0; [ "${1:-}" = "--reuse-display" ] && reuse=1
+  if [ $reuse = 1 ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    echo "    using the existing display $DISPLAY"
+  else
+    local n=${FW_DISPLAY_NUM:-90}
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n+1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    FW_STARTED_XVFB=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 || { echo "error: Xvfb did not start" >&2; return 1; }
+    echo "    virtual display $DISPLAY started"
+  fi
+  # A private server per run: parallel runs never hear each other's sounds.
+  FW_PULSE_DIR=$(mktemp -d /tmp/fw-pulse.XXXXXX)
+  export PULSE_RUNTIME_PATH="$FW_PULSE_DIR"
+  export PULSE_SERVER="unix:$FW_PULSE_DIR/native"
+  pulseaudio -D --exit-idle-time=-1 -n --use-pid-file=yes \
+    --load="module-null-sink sink_name=pond" \
+    --load="module-native-protocol-unix auth-anonymous=1 socket=$FW_PULSE_DIR/native" \
+    >"$FW_PULSE_DIR/log" 2>&1 || true
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  if pactl info >/dev/null 2>&1; then
+    pactl set-default-sink pond >/dev/null 2>&1 || true
+    pactl set-default-source pond.monitor >/dev/null 2>&1 || true
+    echo "    PulseAudio with a null sink started ($FW_PULSE_DIR)"
+  else
+    echo "    warning: PulseAudio did not start; sound tests will fail" >&2; cat "$FW_PULSE_DIR/log" >&2
+  fi
+}
+
+fw_services_stop() {
+  wineserver -k 2>/dev/null || true
+  if [ -n "$FW_PULSE_DIR" ]; then
+    pulseaudio --kill 2>/dev/null || true
+    sleep 0.2; rm -rf "$FW_PULSE_DIR"; FW_PULSE_DIR=""
+  fi
+  if [ -n "$FW_STARTED_XVFB" ]; then kill "$FW_STARTED_XVFB" 2>/dev/null || true; wait "$FW_STARTED_XVFB" 2>/dev/null || true; FW_STARTED_XVFB=""; fi
+}
