@@ -56,6 +56,17 @@ private:
     DWORD threadId_ = 0;
 };
 
+// Posted to the panel when a run ended by itself (timed stop, screen change, shutdown request,
+// capture abort): wParam the run id, lParam the CycleEnd. The panel hands both to
+// RunControl::OnWorkerEnded, which ignores a run that is no longer the recorded one, so the
+// audio stop and the button changes of FinishRun happen on the user-interface thread and a late
+// message of an old run never touches its successor.
+constexpr UINT WM_FISHING_RUN_ENDED = WM_APP + 0x46;
+inline void PostRunEnded(HWND panel, uint32_t runId, CycleEnd how) {
+    PostMessageW(panel, WM_FISHING_RUN_ENDED, static_cast<WPARAM>(runId),
+                 static_cast<LPARAM>(how));
+}
+
 // Convenience for the panel: a thread that builds the run's host from the stop token, runs the
 // fishing cycle on `run` and hands the way it ended to `ended` (still on the worker thread;
 // typically a PostMessage to the panel with the run id). `settings` must outlive the thread.
