@@ -69,7 +69,8 @@ public:
     // request), delivered on the user-interface thread. Ignored unless that run is still the
     // recorded one, so a late message of an old run never stops its successor.
     void OnWorkerEnded(uint32_t runId, CycleEnd how);
-    // The panel is closing: stop the run without waiting.
+    // The panel is closing: stop the run. The panel then gives the worker a bounded, message-
+    // pumping wait (WorkerThread::WaitForExitPumping) before its settings members go away.
     void OnPanelClosing();
 
     bool WorkerRecorded() const { return workerRecorded_; }

@@ -43,6 +43,21 @@ bool WorkerThread::WaitForExitForTesting(DWORD ms) const {
     return !thread_ || WaitForSingleObject(thread_, ms) == WAIT_OBJECT_0;
 }
 
+bool WorkerThread::WaitForExitPumping(DWORD ms) const {
+    if (!thread_) return true;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD left = spent >= ms ? 0 : ms - spent;
+        const DWORD r = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return true;
+        if (r != WAIT_OBJECT_0 + 1) return false;  // time-out or failure
+        MSG msg;
+        // Peeking delivers the messages other threads sent to this thread's windows.
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
 DWORD WINAPI WorkerThread::ThreadProc(LPVOID param) {
     // Take over the reference the creator made for this thread.
     std::unique_ptr<std::shared_ptr<Shared>> holder(static_cast<std::shared_ptr<Shared>*>(param));

@@ -43,8 +43,13 @@ public:
     void RequestStop();
     explicit operator bool() const { return thread_ != nullptr; }
     DWORD ThreadId() const { return threadId_; }
-    // Only for tests and for a process that is about to exit: waits for the thread's end.
+    // Only for tests: waits for the thread's end.
     bool WaitForExitForTesting(DWORD ms) const;
+    // Only for the panel's destruction, after RequestStop: the worker reads the panel's
+    // settings, so the panel must not go away under it. Waits up to ms for the thread's end
+    // while still handling messages sent to this thread's windows, so a worker blocked in a
+    // synchronous panel update finishes it, sees the stop and returns. True when it ended.
+    bool WaitForExitPumping(DWORD ms) const;
 
 private:
     struct Shared;

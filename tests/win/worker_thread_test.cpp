@@ -195,3 +195,26 @@ TEST(WorkerThread, StopIsPerRun) {
     ASSERT_TRUE(b.WaitForExitForTesting(5000));
     EXPECT_TRUE(secondStopped);
 }
+
+// The worker's panel updates are synchronous messages to the user-interface thread. A stop
+// never waits, so it cannot deadlock against them; and the one bounded wait at the panel's
+// destruction keeps handling them, so a worker blocked in such an update still ends.
+TEST(WorkerThread, StopWhileWorkerSendsToThePanel) {
+    HWND panel = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, panel);
+    std::atomic<int> sent{0};
+    WorkerThread w = WorkerThread::Start([&](const StopToken& t) {
+        while (!t.Requested()) {
+            SendMessageW(panel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1s"));
+            ++sent;
+        }
+    });
+    ASSERT_TRUE(w);
+    ::Sleep(50);              // the worker is now blocked in SendMessage: nobody pumps
+    EXPECT_EQ(0, sent.load());
+    w.RequestStop();          // returns at once
+    EXPECT_TRUE(w.WaitForExitPumping(5000));
+    EXPECT_EQ(1, sent.load()); // the pending update was handled, then the stop was seen
+    DestroyWindow(panel);
+}
