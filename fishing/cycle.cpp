@@ -1,0 +1,299 @@
+#include "fishing/cycle.h"
+
+#include <cstdio>
+
+namespace {
+
+std::wstring Widen(const char* ascii) {
+    std::wstring w;
+    for (const char* p = ascii; *p; ++p) w.push_back(static_cast<wchar_t>(*p));
+    return w;
+}
+
+std::wstring FormatInt(int32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
+    return Widen(buf);
+}
+
+// Screen points are sums of window, margin and box coordinates; do the sum wide and keep the
+// low 32 bits, so absurd settings give an absurd point instead of undefined behaviour.
+int32_t Sum(int64_t a, int64_t b, int64_t c = 0, int64_t d = 0) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + b + c + d)));
+}
+
+}  // namespace
+
+std::array<std::wstring, 4> FormatCounters(const FishingRunState& run) {
+    return {FormatInt(run.m_iCastCount), FormatInt(run.m_iSuccessCount),
+            FormatInt(run.m_iFailCount), FormatInt(run.m_iAbnormalCount)};
+}
+
+void ShowCounters(const FishingRunState& run,
+                  const std::function<void(int, const std::wstring&)>& set) {
+    const auto texts = FormatCounters(run);
+    for (int i = 0; i < 4; ++i) set(IDC_CAST_COUNT + i, texts[i]);
+}
+
+// Every outward action below is preceded by Live(): a stop requested from the user-interface
+// thread is honoured before the next key, click, cursor move or text, and every pause is a
+// host Sleep that returns false at once when the stop arrives.
+#define FW_LIVE()                                                                  \
+    do {                                                                           \
+        if (!Live()) { *end = CycleEnd::Stopped; return Step::End; }               \
+    } while (0)
+#define FW_SLEEP(ms)                                                               \
+    do {                                                                           \
+        if (!host_.Sleep(ms)) { *end = CycleEnd::Stopped; return Step::End; }      \
+    } while (0)
+// A capture that finds the game window moved or gone ends the run with the capture abort.
+#define FW_CAPTURE(kind)                                                           \
+    do {                                                                           \
+        FW_LIVE();                                                                 \
+        if (!host_.Capture(kind)) {                                                \
+            FW_LIVE();                                                             \
+            host_.CaptureAbort();                                                  \
+            *end = CycleEnd::CaptureAbort;                                         \
+            return Step::End;                                                      \
+        }                                                                          \
+    } while (0)
+
+CycleEnd FishingCycle::Run() {
+    CycleEnd end = CycleEnd::Stopped;
+    while (Pass(&end)) {
+    }
+    return end;
+}
+
+bool FishingCycle::Pass(CycleEnd* end) {
+    if (!host_.Sleep(kPassPause)) { *end = CycleEnd::Stopped; return false; }
+    if (RunClock(end) == Step::End) return false;
+    if (run_.m_iState == STATE_CAST && CastBlock(end) == Step::End) return false;
+    if (run_.m_iState == STATE_SEEK) {
+        bool passDone = false;
+        if (SeekBlock(end, &passDone) == Step::End) return false;
+        if (passDone) return true;  // test mode ends the pass after its search
+    }
+    if (run_.m_iState == STATE_LISTEN && ListenBlock(end) == Step::End) return false;
+    return true;
+}
+
+bool FishingCycle::ShowCountersIfLive() {
+    const auto texts = FormatCounters(run_);
+    for (int i = 0; i < 4; ++i) {
+        if (!Live()) return false;
+        host_.SetControlText(IDC_CAST_COUNT + i, texts[i]);
+    }
+    return true;
+}
+
+bool FishingCycle::SetTextIfLive(int id, const std::wstring& text) {
+    if (!Live()) return false;
+    host_.SetControlText(id, text);
+    return true;
+}
+
+FishingCycle::Step FishingCycle::RunClock(CycleEnd* end) {
+    const uint32_t start = run_.m_dwStartTick;
+    if (static_cast<uint32_t>(host_.TickCount() - start) == run_.m_dwElapsed) return Step::Go;
+    const uint32_t elapsed = host_.TickCount() - start;
+    run_.m_dwElapsed = elapsed;
+
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%ds", static_cast<int>(elapsed / 1000));
+    const std::wstring text = Widen(buf);
+    FW_LIVE();
+    // Set only when it differs, so the control repaints once a second and not every pass.
+    if (host_.GetControlText(IDC_RUN_TIME) != text && !SetTextIfLive(IDC_RUN_TIME, text)) {
+        *end = CycleEnd::Stopped;
+        return Step::End;
+    }
+
+    const int32_t hours = s_.m_iTimerHours;
+    if (hours >= 1 && elapsed / kHour >= static_cast<uint32_t>(hours)) {
+        FW_LIVE();
+        if (s_.m_bCloseGameOnError) host_.PostCloseToGame();
+        FW_LIVE();
+        host_.PlayEndSound();
+        FW_LIVE();
+        host_.FinishRun();
+        *end = CycleEnd::TimedStop;
+        return Step::End;
+    }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
+    // Both bait times start at 0, so a run with "Auto鱼饵" baits before its first cast; each
+    // schedule then advances by its interval, not from the moment the bait was applied.
+    if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait10) {
+        FW_LIVE();
+        host_.SendGameKey(0x32);  // '2'
+        FW_SLEEP(kBaitStepPause);
+        run_.m_dwNextBait10 += kBait10Interval;
+        FW_LIVE();
+        host_.SendGameKey(0x30);  // '0'
+        FW_SLEEP(kBaitStepPause);
+
+        const CycleRect game = host_.GameRect();
+        CyclePoint from = host_.GetCursorPos();
+        FW_LIVE();
+        host_.ActivateGameWindow();
+        FW_LIVE();
+        host_.MoveCursorTo(from, {Sum(game.left, s_.m_xYuPiao), Sum(game.top, s_.m_yYuPiao)},
+                           s_.m_bMV != 0);
+        FW_LIVE();
+        host_.LeftClick();
+        FW_SLEEP(kBaitStepPause);
+
+        from = host_.GetCursorPos();
+        FW_LIVE();
+        host_.MoveCursorTo(from, {Sum(game.left, s_.m_xQueDing), Sum(game.top, s_.m_yQueDing)},
+                           s_.m_bMV != 0);
+        FW_LIVE();
+        host_.LeftClick();
+        FW_SLEEP(kBaitConfirmPause);
+        FW_LIVE();
+        host_.SendGameKey(0x30);  // '0'
+    }
+    if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait5) {
+        FW_LIVE();
+        host_.SendGameKey(0x33);  // '3'
+        run_.m_dwNextBait5 += kBait5Interval;
+        FW_SLEEP(kBait5Pause);
+    }
+
+    FW_CAPTURE(CaptureKind::BeforeCast);
+    const std::array<double, 4> v = host_.CompareWithReference();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "[%.2f][%.2f][%.2f][%.2f]", v[0], v[1], v[2], v[3]);
+    if (!SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) { *end = CycleEnd::Stopped; return Step::End; }
+    // Strictly greater: a distance equal to the threshold is still the same picture.
+    if (s_.m_iScreenChange / 100.0 < v[3]) return ScreenChanged(end);
+
+    FW_LIVE();
+    host_.ScanBeforeCast();
+    host_.ResetBobber();
+    run_.m_iState = STATE_SEEK;
+    FW_LIVE();
+    host_.ActivateGameWindow();
+    FW_LIVE();
+    host_.SendGameKey(0x31);  // '1', the cast
+    FW_LIVE();
+    ++run_.m_iCastCount;
+    if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+    run_.m_dwCastTick = host_.TickCount();
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
+    FW_CAPTURE(CaptureKind::AfterCast);
+    if (s_.m_bTestFloat) {
+        // Test mode: search on every pass for the mask preview, never time out, never cast.
+        FW_LIVE();
+        host_.FindBobber();
+        *passDone = true;
+        return Step::Go;
+    }
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch) {
+        FW_LIVE();
+        if (host_.FindBobber()) run_.m_iState = STATE_LISTEN;
+    }
+    // Runs even when the search just succeeded: a bobber found that late is an anomaly.
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kSearchTimeout) {
+        FW_LIVE();
+        ++run_.m_iAbnormalCount;
+        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+        run_.m_iState = STATE_CAST;
+    }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
+    FW_CAPTURE(CaptureKind::Patch);
+    FW_LIVE();
+    if (host_.CheckBite() && Loot(end) == Step::End) return Step::End;
+    // Follows the loot in the same pass: a loot that ends after the time-out counts both ways.
+    // A negative keep time compares as a huge unsigned one, i.e. no practical limit.
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) >
+        static_cast<uint32_t>(static_cast<int32_t>(s_.m_iKeepTime))) {
+        FW_LIVE();
+        ++run_.m_iFailCount;
+        run_.m_iState = STATE_CAST;
+        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+    }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
+    run_.m_iState = STATE_CAST;
+    const CycleRect game = host_.GameRect();
+    const CycleRect box = host_.BobberBox();
+    const CyclePoint target{
+        Sum((box.right - box.left) / 2, s_.m_iCropL, box.left, game.left),
+        Sum((box.bottom - box.top) / 2, s_.m_iCropT, box.top, game.top)};
+
+    const uintptr_t userWindow = host_.GetForegroundWindow();
+    const CyclePoint user = host_.GetCursorPos();
+    FW_LIVE();
+    host_.ActivateGameWindow();
+    FW_LIVE();
+    host_.MoveCursorTo(user, target, s_.m_bMV != 0);
+    FW_SLEEP(kBeforeLootPause);
+
+    FW_LIVE();
+    const int32_t key = s_.m_iGetKey;
+    host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
+    FW_SLEEP(kAfterLootPause);
+
+    CyclePoint from = host_.GetCursorPos();
+    FW_LIVE();
+    host_.MoveCursorTo(from, {Sum(game.left, kParkOffset), Sum(game.top, kParkOffset)},
+                       s_.m_bMV != 0);
+    if (s_.m_bSaveMouse) {
+        if (userWindow != host_.GameWindow()) {
+            FW_SLEEP(kForegroundPause);
+            FW_LIVE();
+            host_.GiveForegroundTo(userWindow);
+        }
+        FW_LIVE();
+        host_.SetCursorPos(user);
+    }
+    FW_LIVE();
+    ++run_.m_iSuccessCount;
+    if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+
+    // A negative wait (only possible from a hand-edited settings file) would otherwise be a
+    // pause of 49 days; it means no wait.
+    const int32_t wait = s_.m_iWaitTime;
+    FW_SLEEP(wait > 0 ? static_cast<uint32_t>(wait) : 0u);
+    if (!s_.m_bSaveMouse) {
+        from = host_.GetCursorPos();
+        FW_LIVE();
+        host_.MoveCursorTo(from, {Sum(game.right, -kCornerInset), Sum(game.bottom, -kCornerInset)},
+                           s_.m_bMV != 0);
+    }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::ScreenChanged(CycleEnd* end) {
+    if (s_.m_bShutdownOnError) {
+        // The drastic way out: no sound, no message, the audio keeps running; the worker returns.
+        FW_LIVE();
+        host_.ShutdownComputer();
+        *end = CycleEnd::Shutdown;
+        return Step::End;
+    }
+    FW_LIVE();
+    if (s_.m_bCloseGameOnError) host_.PostCloseToGame();
+    FW_LIVE();
+    host_.PlayEndSound();
+    FW_LIVE();
+    host_.ShowScreenChangeMessage();
+    // The user may have stopped (or restarted) the run while the message was up; then this
+    // run is no longer the panel's and must not stop anything.
+    FW_LIVE();
+    host_.FinishRun();
+    *end = CycleEnd::ScreenChange;
+    return Step::End;
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The fishing cycle: cast, look for the bobber, listen for the splash, loot, again.
+// Portable: everything it does to the game, the panel and the system goes through ICycleHost,
+// so the same loop runs on the Win32 worker thread and against a fake clock in the tests.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "app/shared_value.h"
+
+enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
+
+// Panel control identifiers the cycle writes to.
+enum : int {
+    IDC_CAST_COUNT = 1022,    // "翻页:"
+    IDC_SUCCESS_COUNT = 1023, // "成功:"
+    IDC_FAIL_COUNT = 1024,    // "失败:"
+    IDC_ABNORMAL_COUNT = 1025,// "异常:"
+    IDC_RUN_TIME = 1026,      // "用时:"
+    IDC_STATUS_LINE = 1032,
+};
+
+struct CycleRect { int32_t left = 0, top = 0, right = 0, bottom = 0; };
+struct CyclePoint { int32_t x = 0, y = 0; };
+inline bool operator==(CyclePoint a, CyclePoint b) { return a.x == b.x && a.y == b.y; }
+
+// Run state and counters of one run. "开始钓鱼" makes a fresh object for every run and the
+// worker of that run writes only into its own object, so a worker that was stopped a moment
+// ago can never touch the counters or the schedule of the run that replaced it.
+struct FishingRunState {
+    SharedInt m_iState{STATE_CAST};
+    SharedInt m_iCastCount{0};
+    SharedInt m_iSuccessCount{0};
+    SharedInt m_iFailCount{0};
+    SharedInt m_iAbnormalCount{0};
+    SharedTick m_dwStartTick{0};   // tick count when the run started
+    SharedTick m_dwElapsed{0};     // run time last computed (tick - start)
+    SharedTick m_dwCastTick{0};    // tick count right after the last cast key
+    SharedTick m_dwNextBait10{0};  // run time at which the 10-minute bait is due
+    SharedTick m_dwNextBait5{0};   // run time at which the 5-minute bait is due
+
+    explicit FishingRunState(uint32_t startTick = 0) { m_dwStartTick = startTick; }
+};
+
+enum class CaptureKind : int { Reference = -1, BeforeCast = 0, AfterCast = 1, Patch = 2 };
+
+// How a call of FishingCycle::Run ended.
+enum class CycleEnd {
+    Stopped,       // a stop was requested from outside; nothing was done after it
+    TimedStop,     // m_iTimerHours reached; FinishRun was called
+    ScreenChange,  // the picture changed, "异常关机" clear; FinishRun was called
+    Shutdown,      // the picture changed, "异常关机" set; shutdown requested, nothing else
+    CaptureAbort,  // a capture found the game window moved, resized or gone; CaptureAbort called
+};
+
+// Everything the cycle needs from the outside world. One object per run; every call comes
+// from the worker thread. Window handles are opaque numbers here.
+class ICycleHost {
+public:
+    virtual ~ICycleHost() = default;
+
+    // Clock and stop.
+    virtual uint32_t TickCount() = 0;               // the system's 32-bit millisecond counter
+    virtual bool Sleep(uint32_t ms) = 0;            // false (at once) when a stop was requested
+    virtual bool StopRequested() = 0;
+
+    // Vision. Capture returns false when the game window is gone or no longer at m_rcGame;
+    // the cycle then calls CaptureAbort and ends. The host must not abort by itself.
+    virtual bool Capture(CaptureKind kind) = 0;
+    virtual std::array<double, 4> CompareWithReference() = 0;
+    virtual void ScanBeforeCast() = 0;
+    virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0
+    virtual bool FindBobber() = 0;
+    virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
+    virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
+
+    // Geometry recorded by "初始化".
+    virtual CycleRect GameRect() = 0;               // m_rcGame, screen pixels
+
+    // Game and input.
+    virtual void SendGameKey(int vk) = 0;
+    virtual void ActivateGameWindow() = 0;
+    virtual CyclePoint GetCursorPos() = 0;
+    virtual void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) = 0;
+    virtual void LeftClick() = 0;                   // left down, left up
+    // One click with the modifier held; the host presses and releases the modifier inside this
+    // one call, so a stop (which never kills the thread) cannot leave it held.
+    virtual void PressLootKey(int modifier, int button) = 0;
+    virtual uintptr_t GetForegroundWindow() = 0;
+    virtual uintptr_t GameWindow() = 0;             // m_hGameWnd
+    virtual void GiveForegroundTo(uintptr_t wnd) = 0; // SetActiveWindow + SetForegroundWindow
+    virtual void SetCursorPos(CyclePoint p) = 0;
+
+    // Panel texts (UTF-16 on Windows).
+    virtual std::wstring GetControlText(int id) = 0;
+    virtual void SetControlText(int id, const std::wstring& text) = 0;
+
+    // Safety actions and endings.
+    virtual void PostCloseToGame() = 0;             // WM_CLOSE (0, 0) to m_hGameWnd, no wait
+    virtual void PlayEndSound() = 0;                // "Round.wav", asynchronous
+    virtual void ShowScreenChangeMessage() = 0;     // "Screen change!", blocks until dismissed
+    virtual int ShutdownComputer() = 0;
+    // The worker's own ending: stop the audio capture and forget this run's worker. Runs at
+    // most once per run and never after a stop was requested.
+    virtual void FinishRun() = 0;
+    // A capture found the window moved or gone: FinishRun plus disabling both run buttons.
+    virtual void CaptureAbort() = 0;
+};
+
+// The four counters formatted "%d", in the order of their controls 1022..1025.
+std::array<std::wstring, 4> FormatCounters(const FishingRunState& run);
+// Sets the texts of 1022..1025 through `set` (id, text).
+void ShowCounters(const FishingRunState& run,
+                  const std::function<void(int, const std::wstring&)>& set);
+
+// The worker's loop. Reads the settings afresh at every use, so panel changes take effect at
+// once; writes only its own run state.
+class FishingCycle {
+public:
+    // Pauses and limits of the cycle, in ms of the tick counter.
+    static constexpr uint32_t kPassPause = 5;
+    static constexpr uint32_t kBait10Interval = 600000;
+    static constexpr uint32_t kBait5Interval = 300000;
+    static constexpr uint32_t kBaitStepPause = 1000;   // after '2', after '0', after click 1
+    static constexpr uint32_t kBaitConfirmPause = 6000;// after the second click
+    static constexpr uint32_t kBait5Pause = 3000;
+    static constexpr uint32_t kEarliestSearch = 3000;
+    static constexpr uint32_t kSearchTimeout = 6000;
+    static constexpr uint32_t kBeforeLootPause = 100;
+    static constexpr uint32_t kAfterLootPause = 1000;
+    static constexpr uint32_t kForegroundPause = 10;
+    static constexpr uint32_t kHour = 3600000;
+    static constexpr int kParkOffset = 100;            // from m_rcGame's top-left corner
+    static constexpr int kCornerInset = 10;            // from m_rcGame's bottom-right corner
+
+    FishingCycle(ICycleHost& host, const FishingSettings& settings, FishingRunState& run)
+        : host_(host), s_(settings), run_(run) {}
+
+    // Runs passes until the run ends one way or another.
+    CycleEnd Run();
+
+    // One pass (exposed for the tests); returns true while the run goes on, else sets *end.
+    bool Pass(CycleEnd* end);
+
+private:
+    enum class Step { Go, End };
+    Step RunClock(CycleEnd* end);
+    Step CastBlock(CycleEnd* end);
+    Step SeekBlock(CycleEnd* end, bool* passDone);
+    Step ListenBlock(CycleEnd* end);
+    Step Loot(CycleEnd* end);
+    Step ScreenChanged(CycleEnd* end);
+    bool Live() { return !host_.StopRequested(); }
+    bool ShowCountersIfLive();
+    bool SetTextIfLive(int id, const std::wstring& text);
+
+    ICycleHost& host_;
+    const FishingSettings& s_;
+    FishingRunState& run_;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// Run control: the commands that prepare, start and stop a fishing run, the bookkeeping of the
+// worker, the two run buttons, and the crop-margin handler that stops a run. Portable: it
+// talks to the panel, the audio engine, the capture and the worker thread through
+// IRunPanelPort, and runs on the user-interface thread only. Nothing here ever waits for the
+// worker.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "fishing/cycle.h"
+
+enum : int {
+    IDC_INITIALIZE = 1000,     // "初始化"
+    IDC_START_FISHING = 1001,  // "开始钓鱼"
+    IDC_STOP_FISHING = 1002,   // "结束钓鱼"
+    IDC_LEFT_LEVEL = 1009,     // "左声："
+    IDC_CROP_LEFT = 1011,
+    IDC_CROP_TOP = 1012,
+    IDC_CROP_RIGHT = 1013,
+    IDC_CROP_BOTTOM = 1014,
+    IDC_RIGHT_LEVEL = 1042,    // "右音："
+};
+
+// The wave-in close message after which the run buttons follow the stopped recording.
+constexpr unsigned kWaveInCloseMessage = 0x3BF;
+
+// m_rcGame before the first "初始化" has recorded it: the size "初始化" will give the game
+// window (460 x 373) at the origin. The margin test then judges a margin against the capture
+// area it will really produce, so margins can be set sensibly before initialising, whereas an
+// all-zero rectangle would refuse every margin edit until then.
+constexpr CycleRect kGameRectBeforeInit{0, 0, 460, 373};
+
+class IRunPanelPort {
+public:
+    virtual ~IRunPanelPort() = default;
+    virtual uint32_t TickCount() = 0;
+    virtual void EnableControl(int id, bool enable) = 0;
+    virtual void SetControlText(int id, const std::wstring& text) = 0;
+    // Audio engine: Stop completes asynchronously (its close notification follows).
+    virtual void StopAudio() = 0;
+    virtual void StartRecord() = 0;
+    // Resizes the game window, records m_rcGame, creates the images, takes the reference
+    // capture; shows its own message and returns false without a game window.
+    virtual bool InitializeCapture() = 0;
+    virtual CycleRect GameRect() = 0;              // m_rcGame
+    // The panel's data exchange (with its notification lock-out).
+    virtual bool ExchangeFromControls() = 0;
+    virtual void ExchangeToControls() = 0;
+    // Creates the worker thread for run `runId`, running the cycle on `run`. The worker's own
+    // endings come back through RunControl::OnWorkerEnded with the same id.
+    virtual bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) = 0;
+    // Asks the recorded worker to stop at once and forgets it; never waits for it.
+    virtual void StopWorker() = 0;
+};
+
+class RunControl {
+public:
+    RunControl(IRunPanelPort& port, FishingSettings& settings) : port_(port), s_(settings) {}
+
+    void OnInitialize();                 // "初始化"
+    void OnStart();                      // "开始钓鱼"
+    void OnStop();                       // "结束钓鱼"
+    void OnAudioClosed(unsigned message);
+    // Text change of a margin edit (1011..1014): width test for 1011/1013, height for 1012/1014.
+    void OnCropEdgeChanged(int editId);
+    // The worker of `runId` ended itself (FinishRun, capture abort or after a shutdown
+    // request), delivered on the user-interface thread. Ignored unless that run is still the
+    // recorded one, so a late message of an old run never stops its successor.
+    void OnWorkerEnded(uint32_t runId, CycleEnd how);
+    // The panel is closing: stop the run. The panel then gives the worker a bounded, message-
+    // pumping wait (WorkerThread::WaitForExitPumping) before its settings members go away.
+    void OnPanelClosing();
+
+    bool WorkerRecorded() const { return workerRecorded_; }
+    uint32_t CurrentRunId() const { return runId_; }
+    // The run whose counters the panel shows (the last one started); null before the first.
+    std::shared_ptr<FishingRunState> CurrentRun() const { return run_; }
+
+private:
+    void SetRunButtons(bool start, bool stop);
+    void EndWorker();
+
+    IRunPanelPort& port_;
+    FishingSettings& s_;
+    std::shared_ptr<FishingRunState> run_;
+    uint32_t runId_ = 0;
+    bool workerRecorded_ = false;
+};

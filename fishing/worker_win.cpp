@@ -1,0 +1,105 @@
+#include "fishing/worker_win.h"
+
+#include <utility>
+
+// Owned jointly by the WorkerThread on the user-interface side and by the running thread.
+struct WorkerThread::Shared {
+    HANDLE stopEvent = nullptr;
+    Body body;
+    ~Shared() {
+        if (stopEvent) CloseHandle(stopEvent);
+    }
+};
+
+WorkerThread::WorkerThread(WorkerThread&& o) noexcept
+    : shared_(std::move(o.shared_)), thread_(std::exchange(o.thread_, nullptr)),
+      threadId_(std::exchange(o.threadId_, 0)) {}
+
+WorkerThread& WorkerThread::operator=(WorkerThread&& o) noexcept {
+    if (this != &o) {
+        Release();
+        shared_ = std::move(o.shared_);
+        thread_ = std::exchange(o.thread_, nullptr);
+        threadId_ = std::exchange(o.threadId_, 0);
+    }
+    return *this;
+}
+
+WorkerThread::~WorkerThread() { Release(); }
+
+void WorkerThread::Release() {
+    RequestStop();
+    if (thread_) CloseHandle(thread_);  // the thread runs on and ends by itself
+    thread_ = nullptr;
+    threadId_ = 0;
+    shared_.reset();
+}
+
+void WorkerThread::RequestStop() {
+    if (shared_ && shared_->stopEvent) SetEvent(shared_->stopEvent);
+}
+
+bool WorkerThread::WaitForExitForTesting(DWORD ms) const {
+    return !thread_ || WaitForSingleObject(thread_, ms) == WAIT_OBJECT_0;
+}
+
+bool WorkerThread::WaitForExitPumping(DWORD ms) const {
+    if (!thread_) return true;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - start;
+        const DWORD left = spent >= ms ? 0 : ms - spent;
+        const DWORD r = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0) return true;
+        if (r != WAIT_OBJECT_0 + 1) return false;  // time-out or failure
+        MSG msg;
+        // Peeking delivers the messages other threads sent to this thread's windows.
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+}
+
+DWORD WINAPI WorkerThread::ThreadProc(LPVOID param) {
+    // Take over the reference the creator made for this thread.
+    std::unique_ptr<std::shared_ptr<Shared>> holder(static_cast<std::shared_ptr<Shared>*>(param));
+    std::shared_ptr<Shared> shared = std::move(*holder);
+    holder.reset();
+    const StopToken token(shared->stopEvent);
+    try {
+        shared->body(token);
+    } catch (...) {
+        // An exception must not cross the thread boundary; the run simply ends.
+    }
+    return 0;
+}
+
+WorkerThread WorkerThread::Start(Body body) {
+    WorkerThread w;
+    auto shared = std::make_shared<Shared>();
+    shared->stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // manual reset, clear
+    if (!shared->stopEvent) return w;
+    shared->body = std::move(body);
+    auto* param = new std::shared_ptr<Shared>(shared);
+    DWORD id = 0;
+    HANDLE h = CreateThread(nullptr, 0, &ThreadProc, param, 0, &id);
+    if (!h) {
+        delete param;
+        return w;
+    }
+    w.shared_ = std::move(shared);
+    w.thread_ = h;
+    w.threadId_ = id;
+    return w;
+}
+
+WorkerThread StartFishingWorker(
+    std::function<std::unique_ptr<ICycleHost>(const StopToken&)> makeHost,
+    const FishingSettings& settings, std::shared_ptr<FishingRunState> run,
+    std::function<void(CycleEnd)> ended) {
+    return WorkerThread::Start([makeHost = std::move(makeHost), &settings, run = std::move(run),
+                                ended = std::move(ended)](const StopToken& token) {
+        std::unique_ptr<ICycleHost> host = makeHost(token);
+        if (!host) return;
+        const CycleEnd how = FishingCycle(*host, settings, *run).Run();
+        if (ended) ended(how);
+    });
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The Win32 thread shell of the fishing worker. One WorkerThread per run: its own thread and
+// its own manual-reset stop event. Stopping only signals the event and never waits; the
+// thread notices at its next pause or before its next outward action and returns by itself
+// (no TerminateThread, so no heap lock or modifier key can be left held). The thread keeps
+// the event alive through shared ownership until it has returned, so the user-interface side
+// may drop its WorkerThread at once.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "fishing/cycle.h"
+
+// The stop side a host uses: its interruptible Sleep and its stop query.
+class StopToken {
+public:
+    explicit StopToken(HANDLE event) : event_(event) {}
+    // Waits up to ms on the stop event: true when the time passed, false when stopped.
+    bool Sleep(uint32_t ms) const { return WaitForSingleObject(event_, ms) == WAIT_TIMEOUT; }
+    bool Requested() const { return WaitForSingleObject(event_, 0) != WAIT_TIMEOUT; }
+
+private:
+    HANDLE event_;
+};
+
+class WorkerThread {
+public:
+    using Body = std::function<void(const StopToken&)>;
+
+    WorkerThread() = default;
+    WorkerThread(WorkerThread&& o) noexcept;
+    WorkerThread& operator=(WorkerThread&& o) noexcept;
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+    // Requests the stop and closes the thread handle; never waits.
+    ~WorkerThread();
+
+    // Starts `body` on a new thread (default stack, running at once). Empty on failure.
+    static WorkerThread Start(Body body);
+
+    // Signals this run's stop event. Never waits; safe to call repeatedly.
+    void RequestStop();
+    explicit operator bool() const { return thread_ != nullptr; }
+    DWORD ThreadId() const { return threadId_; }
+    // Only for tests: waits for the thread's end.
+    bool WaitForExitForTesting(DWORD ms) const;
+    // Only for the panel's destruction, after RequestStop: the worker reads the panel's
+    // settings, so the panel must not go away under it. Waits up to ms for the thread's end
+    // while still handling messages sent to this thread's windows, so a worker blocked in a
+    // synchronous panel update finishes it, sees the stop and returns. True when it ended.
+    bool WaitForExitPumping(DWORD ms) const;
+
+private:
+    struct Shared;
+    static DWORD WINAPI ThreadProc(LPVOID param);
+    void Release();
+
+    std::shared_ptr<Shared> shared_;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+};
+
+// Posted to the panel when a run ended by itself (timed stop, screen change, shutdown request,
+// capture abort): wParam the run id, lParam the CycleEnd. The panel hands both to
+// RunControl::OnWorkerEnded, which ignores a run that is no longer the recorded one, so the
+// audio stop and the button changes of FinishRun happen on the user-interface thread and a late
+// message of an old run never touches its successor.
+constexpr UINT WM_FISHING_RUN_ENDED = WM_APP + 0x46;
+inline void PostRunEnded(HWND panel, uint32_t runId, CycleEnd how) {
+    PostMessageW(panel, WM_FISHING_RUN_ENDED, static_cast<WPARAM>(runId),
+                 static_cast<LPARAM>(how));
+}
+
+// Convenience for the panel: a thread that builds the run's host from the stop token, runs the
+// fishing cycle on `run` and hands the way it ended to `ended` (still on the worker thread;
+// typically a PostMessage to the panel with the run id). `settings` must outlive the thread.
+WorkerThread StartFishingWorker(
+    std::function<std::unique_ptr<ICycleHost>(const StopToken&)> makeHost,
+    const FishingSettings& settings, std::shared_ptr<FishingRunState> run,
+    std::function<void(CycleEnd)> ended);

@@ -1,0 +1,155 @@
+#pragma once
+// A fake game, panel and clock for the fishing cycle. Time only moves when the cycle sleeps
+// (or when a scripted capture or search "takes" time), so every pause is visible exactly.
+// Every outward action is logged with its tick; anything outward after a stop is recorded
+// separately so a test can insist that nothing followed the stop.
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fishing/cycle.h"
+
+struct CycleEvent {
+    uint32_t tick;
+    std::string what;
+};
+
+class FakeCycleHost : public ICycleHost {
+public:
+    explicit FakeCycleHost(const FishingSettings& s, uint32_t startTick = 0)
+        : now(startTick), s_(s) {}
+
+    // ---- script
+    uint32_t now;
+    std::optional<uint32_t> stopAt;             // a stop arrives at this tick
+    std::function<void(const std::string&)> afterEvent;  // may call RequestStop()
+    std::function<bool(CaptureKind)> capture = [](CaptureKind) { return true; };
+    std::array<double, 4> compare{0.1, 0.2, 0.3, 0.0};
+    uint32_t findCost = 0;                       // ms one FindBobber call takes
+    std::function<bool(uint32_t sinceCast)> find = [](uint32_t) { return true; };
+    int32_t level = 0;                           // audio level seen by CheckBite
+    std::function<int32_t(uint32_t sinceCast)> levelAt;  // overrides `level` when set
+    CycleRect game{100, 200, 560, 573};
+    CycleRect box{10, 20, 31, 41};
+    CyclePoint cursor{5, 5};
+    uintptr_t foreground = 77;
+    uintptr_t gameWnd = 42;
+    std::map<int, std::wstring> texts;
+    const FishingRunState* run = nullptr;        // for levelAt's time base
+
+    // ---- observations
+    std::vector<CycleEvent> events;
+    std::vector<std::string> afterStop;
+    int findCalls = 0, biteChecks = 0, textSets = 0;
+    std::vector<uint32_t> findTicks;
+    bool stopped = false;
+
+    void RequestStop() { stopped = true; }
+    std::vector<std::string> Names(const std::string& prefix = "") const {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.what.compare(0, prefix.size(), prefix) == 0) out.push_back(e.what);
+        return out;
+    }
+    const CycleEvent* Find(const std::string& what, int nth = 1) const {
+        for (const auto& e : events)
+            if (e.what == what && --nth == 0) return &e;
+        return nullptr;
+    }
+    int Count(const std::string& what) const {
+        int n = 0;
+        for (const auto& e : events) n += e.what == what;
+        return n;
+    }
+
+    // ---- ICycleHost
+    uint32_t TickCount() override { return now; }
+    bool Sleep(uint32_t ms) override {
+        if (StopRequested()) return false;
+        if (stopAt && static_cast<uint32_t>(*stopAt - now) <= ms) {
+            now = *stopAt;  // the wait ends the moment the stop arrives
+            stopped = true;
+            return false;
+        }
+        now += ms;
+        return true;
+    }
+    bool StopRequested() override {
+        if (!stopped && stopAt && static_cast<int32_t>(now - *stopAt) >= 0) stopped = true;
+        return stopped;
+    }
+
+    bool Capture(CaptureKind k) override {
+        Outward("capture " + std::to_string(static_cast<int>(k)), false);
+        return capture(k);
+    }
+    std::array<double, 4> CompareWithReference() override { return compare; }
+    void ScanBeforeCast() override { Outward("scan", false); }
+    void ResetBobber() override { Outward("reset box", false); }
+    bool FindBobber() override {
+        Outward("find", false);
+        ++findCalls;
+        findTicks.push_back(now);
+        const uint32_t since = now - (run ? static_cast<uint32_t>(run->m_dwCastTick) : 0);
+        now += findCost;
+        return find(since);
+    }
+    CycleRect BobberBox() override { return box; }
+    bool CheckBite() override {
+        Outward("bite check", false);
+        ++biteChecks;
+        int32_t l = level;
+        if (levelAt && run) l = levelAt(now - run->m_dwCastTick);
+        return l > s_.m_iMoveDistance3;  // the bite rule: strictly above the threshold
+    }
+    CycleRect GameRect() override { return game; }
+
+    void SendGameKey(int vk) override { Outward(std::string("key ") + static_cast<char>(vk)); }
+    void ActivateGameWindow() override { Outward("activate"); }
+    CyclePoint GetCursorPos() override { return cursor; }
+    void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
+        std::ostringstream o;
+        o << "move " << from.x << "," << from.y << "->" << to.x << "," << to.y
+          << (direct ? " direct" : "");
+        cursor = to;
+        Outward(o.str());
+    }
+    void LeftClick() override { Outward("click"); }
+    void PressLootKey(int modifier, int button) override {
+        Outward("loot " + std::to_string(modifier) + "," + std::to_string(button));
+    }
+    uintptr_t GetForegroundWindow() override { return foreground; }
+    uintptr_t GameWindow() override { return gameWnd; }
+    void GiveForegroundTo(uintptr_t wnd) override {
+        foreground = wnd;
+        Outward("foreground " + std::to_string(wnd));
+    }
+    void SetCursorPos(CyclePoint p) override {
+        cursor = p;
+        Outward("set cursor " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    std::wstring GetControlText(int id) override { return texts[id]; }
+    void SetControlText(int id, const std::wstring& text) override {
+        texts[id] = text;
+        ++textSets;
+        Outward("text " + std::to_string(id), id != IDC_RUN_TIME);
+    }
+    void PostCloseToGame() override { Outward("close game"); }
+    void PlayEndSound() override { Outward("sound"); }
+    void ShowScreenChangeMessage() override { Outward("message"); }
+    int ShutdownComputer() override { Outward("shutdown"); return 0; }
+    void FinishRun() override { Outward("finish"); }
+    void CaptureAbort() override { Outward("abort"); }
+
+private:
+    // log: whether the event goes into `events` (run-time texts and captures would swamp it).
+    void Outward(const std::string& what, bool log = true) {
+        if (stopped) afterStop.push_back(what);
+        if (log) events.push_back({now, what});
+        if (afterEvent) afterEvent(what);
+    }
+    const FishingSettings& s_;
+};

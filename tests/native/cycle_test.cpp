@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/native/cycle_fake_host.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// One run against the fake: settings, the run's state and the fake host on one clock.
+struct Rig {
+    FishingSettings s;
+    FishingRunState run{0};
+    FakeCycleHost host{s};
+    FishingCycle cycle{host, s, run};
+
+    explicit Rig(uint32_t startTick = 1000000) {
+        s.m_bAutoBait = 0;
+        s.m_bMV = 0;
+        s.m_iKeepTime = 20000;
+        s.m_iWaitTime = 3000;
+        s.m_iScreenChange = 50;
+        s.m_iMoveDistance3 = 1000;
+        host.run = &run;
+        host.now = startTick;
+        run.m_dwStartTick = startTick;
+    }
+    uint32_t Elapsed() const { return host.now - run.m_dwStartTick; }
+    uint32_t SinceCast() const { return host.now - run.m_dwCastTick; }
+    // Runs the loop until the stop arrives `ms` from now (or the run ends by itself).
+    CycleEnd RunFor(uint32_t ms) {
+        host.stopAt = host.now + ms;
+        return cycle.Run();
+    }
+    // Runs whole passes until `done` holds; false if the run ended first.
+    bool PassUntil(const std::function<bool()>& done, CycleEnd* end = nullptr, int limit = 2000000) {
+        CycleEnd e = CycleEnd::Stopped;
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (!cycle.Pass(&e)) {
+                if (end) *end = e;
+                return done();
+            }
+        }
+        return false;
+    }
+    // Input actions only (keys, clicks, moves, loot, foreground, cursor), in order.
+    Strings Input() const {
+        Strings out;
+        for (const auto& e : host.events) {
+            const std::string& w = e.what;
+            if (w.rfind("key", 0) == 0 || w == "click" || w == "activate" ||
+                w.rfind("move", 0) == 0 || w.rfind("loot", 0) == 0 ||
+                w.rfind("foreground", 0) == 0 || w.rfind("set cursor", 0) == 0)
+                out.push_back(w);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// "Auto鱼饵": both baits are due at run time 0, the 10-minute one first, with its pauses and
+// the two clicks at the saved points relative to m_rcGame; only then the first cast.
+TEST(CycleBait, FirstCastIsPrecededByBothBaitsInOrder) {
+    Rig r(5000);
+    r.s.m_bAutoBait = 1;
+    r.s.m_xYuPiao = 30; r.s.m_yYuPiao = 40;
+    r.s.m_xQueDing = 50; r.s.m_yQueDing = 60;
+    r.host.cursor = {7, 8};
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+
+    EXPECT_EQ((Strings{"key 2", "key 0", "activate", "move 7,8->130,240", "click",
+                       "move 130,240->150,260", "click", "key 0", "key 3", "activate", "key 1"}),
+              r.Input());
+    const auto at = [&](const char* w, int n = 1) { return r.host.Find(w, n)->tick - 5000; };
+    EXPECT_EQ(5u, at("key 2"));                // after the first 5 ms pass
+    EXPECT_EQ(1005u, at("key 0"));
+    EXPECT_EQ(2005u, at("click"));
+    EXPECT_EQ(3005u, at("click", 2));
+    EXPECT_EQ(9005u, at("key 0", 2));
+    EXPECT_EQ(12005u, at("key 1"));            // 3000 ms after '3'
+    EXPECT_EQ(600000u, r.run.m_dwNextBait10);
+    EXPECT_EQ(300000u, r.run.m_dwNextBait5);
+}
+
+// Later baits come at the first cast after they fall due, and their schedule advances by the
+// interval, not from the moment of application.
+TEST(CycleBait, ScheduleAdvancesByInterval) {
+    Rig r;
+    r.s.m_bAutoBait = 1;
+    r.host.find = [](uint32_t) { return false; };  // every cast ends as an anomaly after 6 s
+    r.RunFor(700000);
+    EXPECT_EQ(2, r.host.Count("key 2"));
+    EXPECT_EQ(3, r.host.Count("key 3"));
+    const uint32_t second5 = r.host.Find("key 3", 2)->tick - r.run.m_dwStartTick;
+    EXPECT_GE(second5, 300000u);
+    EXPECT_LT(second5, 300000u + 7000u);       // at most one cast cycle late
+    EXPECT_EQ(900000u, r.run.m_dwNextBait5);
+    EXPECT_EQ(1200000u, r.run.m_dwNextBait10);
+    EXPECT_TRUE(r.host.afterStop.empty());
+}
+
+// The timed stop: below 1 hour never; 1 stops at the first pass that reaches 3600000 ms.
+TEST(CycleTimer, StopsOnlyForWholeHoursFromOne) {
+    struct Row { int32_t hours; int32_t closeGame; bool stops; };
+    for (const Row row : {Row{0, 1, false}, Row{-1, 1, false}, Row{1, 0, true}, Row{1, 1, true}}) {
+        SCOPED_TRACE(row.hours);
+        Rig r;
+        r.s.m_iTimerHours = row.hours;
+        r.s.m_bCloseGameOnError = row.closeGame;
+        r.s.m_bTestFloat = 1;                  // hold the seek state: one cast, then only the clock
+        const CycleEnd end = r.RunFor(3600000 + 1000);
+        if (!row.stops) {
+            EXPECT_EQ(CycleEnd::Stopped, end);
+            EXPECT_EQ(0, r.host.Count("finish"));
+            continue;
+        }
+        EXPECT_EQ(CycleEnd::TimedStop, end);
+        EXPECT_EQ(3600000u, r.Elapsed());
+        EXPECT_EQ(L"3600s", r.host.texts[IDC_RUN_TIME]);
+        const Strings tail = row.closeGame ? Strings{"close game", "sound", "finish"}
+                                           : Strings{"sound", "finish"};
+        const Strings all = r.host.Names();
+        EXPECT_EQ(tail, Strings(all.end() - tail.size(), all.end()));
+    }
+}
+
+// The run clock shows whole seconds and rewrites the control only when the text differs.
+TEST(CycleClock, TextChangesOncePerSecond) {
+    Rig r;
+    r.s.m_bTestFloat = 1;
+    r.RunFor(10003);
+    EXPECT_EQ(L"10s", r.host.texts[IDC_RUN_TIME]);
+    // 11 run-time texts ("0s" .. "10s") plus the status line and 4 counters of the one cast.
+    EXPECT_EQ(11 + 1 + 4, r.host.textSets);
+}
+
+// Test mode holds the seek state with the clock running; clearing it brings the time-out back,
+// still measured from the old cast.
+TEST(CycleSeek, TestModeHoldsThenOldCastIsAnAnomaly) {
+    Rig r;
+    r.host.find = [](uint32_t) { return true; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    r.s.m_bTestFloat = 1;
+    const int findsBefore = r.host.findCalls;
+    r.RunFor(20000);
+    EXPECT_EQ(STATE_SEEK, r.run.m_iState);
+    EXPECT_EQ(1, r.run.m_iCastCount);
+    EXPECT_EQ(0, r.run.m_iAbnormalCount);
+    EXPECT_EQ(3999, r.host.findCalls - findsBefore);  // searched on every 5 ms pass until the stop
+    EXPECT_EQ(L"20s", r.host.texts[IDC_RUN_TIME]);
+
+    r.s.m_bTestFloat = 0;
+    r.host.stopAt.reset();
+    r.host.stopped = false;
+    CycleEnd e;
+    ASSERT_TRUE(r.cycle.Pass(&e));
+    EXPECT_EQ(1, r.run.m_iAbnormalCount);
+    EXPECT_EQ(STATE_CAST, r.run.m_iState);
+    ASSERT_TRUE(r.cycle.Pass(&e));
+    EXPECT_EQ(2, r.run.m_iCastCount);
+}
+
+// The search starts after more than 3000 ms; at more than 6000 ms the anomaly wins, even over a
+// bobber found in the same pass (here because the search itself took long).
+TEST(CycleSeek, SearchWindowAndLateFind) {
+    struct Row { uint32_t findCost; bool listens; };
+    for (const Row row : {Row{0, true}, Row{2990, true}, Row{2996, false}}) {
+        SCOPED_TRACE(row.findCost);
+        Rig r;
+        r.host.findCost = row.findCost;
+        r.host.level = 0;
+        ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
+        ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1 && r.run.m_iState != STATE_SEEK; }));
+        EXPECT_EQ(3005u, r.host.findTicks[0] - r.run.m_dwCastTick);  // first pass past 3000 ms
+        EXPECT_EQ(row.listens ? STATE_LISTEN : STATE_CAST, r.run.m_iState);
+        EXPECT_EQ(row.listens ? 0 : 1, r.run.m_iAbnormalCount);
+    }
+}
+
+TEST(CycleSeek, NotFoundIsAnAnomalyAfterMoreThan6000) {
+    Rig r;
+    r.host.find = [](uint32_t) { return false; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iAbnormalCount == 1; }));
+    EXPECT_EQ(6005u, r.SinceCast());
+    EXPECT_EQ(STATE_CAST, r.run.m_iState);
+    EXPECT_EQ(L"1", r.host.texts[IDC_ABNORMAL_COUNT]);
+}
+
+// A level equal to the threshold is no bite; one above is.
+TEST(CycleListen, BiteOnlyAboveThreshold) {
+    for (const int32_t level : {1000, 1001}) {
+        SCOPED_TRACE(level);
+        Rig r;
+        r.s.m_iKeepTime = 10000;
+        r.host.level = level;
+        // The pass that finds the bobber also runs its first bite test.
+        ASSERT_TRUE(r.PassUntil([&] { return r.host.biteChecks == 1; }));
+        EXPECT_EQ(level > 1000 ? 1 : 0, r.run.m_iSuccessCount);
+        EXPECT_EQ(level > 1000 ? 1 : 0, r.host.Count("loot 0,0"));
+    }
+}
+
+// The fourth comparison value decides; equal to m_iScreenChange / 100.0 is no change.
+TEST(CycleScreen, FourthValueStrictlyAboveThresholdIsAChange) {
+    struct Row { int32_t threshold; double fourth; bool change; };
+    for (const Row row : {Row{30, 0.30, false}, Row{30, 0.3000001, true}, Row{0, 0.0, false},
+                          Row{0, 1e-9, true}, Row{100, 1.0, false}}) {
+        SCOPED_TRACE(row.fourth);
+        Rig r;
+        r.s.m_iScreenChange = row.threshold;
+        r.host.compare = {0.126, 2, 0.999, row.fourth};
+        r.host.stopAt = r.host.now + 100;
+        CycleEnd e = r.cycle.Run();
+        EXPECT_EQ(row.change ? CycleEnd::ScreenChange : CycleEnd::Stopped, e);
+        EXPECT_EQ(row.change ? 0 : 1, r.run.m_iCastCount);
+    }
+    Rig r;
+    r.host.compare = {0.126, 2, 0.999, 0.004};
+    r.RunFor(10);
+    EXPECT_EQ(L"[0.13][2.00][1.00][0.00]", r.host.texts[IDC_STATUS_LINE]);  // "%.2f" rounding
+}
+
+// What a screen change does, with and without the two safety boxes.
+TEST(CycleScreen, SafetyActions) {
+    struct Row { int32_t shutdown, closeGame; CycleEnd end; Strings tail; };
+    const Row rows[] = {
+        {0, 0, CycleEnd::ScreenChange, {"sound", "message", "finish"}},
+        {0, 1, CycleEnd::ScreenChange, {"close game", "sound", "message", "finish"}},
+        {1, 1, CycleEnd::Shutdown, {"shutdown"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shutdown * 10 + row.closeGame);
+        Rig r;
+        r.s.m_bShutdownOnError = row.shutdown;
+        r.s.m_bCloseGameOnError = row.closeGame;
+        r.host.compare = {0, 0, 0, 0.9};
+        EXPECT_EQ(row.end, r.RunFor(1000));
+        Strings all = r.host.Names();
+        ASSERT_GE(all.size(), row.tail.size());
+        EXPECT_EQ(row.tail, Strings(all.end() - row.tail.size(), all.end()));
+        EXPECT_EQ(0, r.host.Count("key 1"));
+    }
+}
+
+// The listen time-out with keep times below the seek time, 0 and negative.
+TEST(CycleListen, KeepTimeEdges) {
+    struct Row { int32_t keep; int32_t level; int success, fail, biteChecks; int state; };
+    const Row rows[] = {
+        {1000, 0, 0, 1, 1, STATE_CAST},       // found at 3005 > 1000: one bite test, then failure
+        {0, 0, 0, 1, 1, STATE_CAST},
+        {0, 5000, 1, 1, 1, STATE_CAST},       // a bite in that one test counts both ways
+        {-1, 0, 0, 0, 0, STATE_LISTEN},       // no practical limit
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keep * 10 + row.level);
+        Rig r;
+        r.s.m_iKeepTime = row.keep;
+        r.host.level = row.level;
+        ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));  // the finding pass
+        if (row.keep >= 0) {
+            EXPECT_EQ(row.success, r.run.m_iSuccessCount);
+            EXPECT_EQ(row.fail, r.run.m_iFailCount);
+            EXPECT_EQ(row.biteChecks, r.host.biteChecks);
+            EXPECT_EQ(row.state, r.run.m_iState);
+        } else {
+            r.RunFor(3600000);
+            EXPECT_EQ(0, r.run.m_iFailCount);
+            EXPECT_EQ(STATE_LISTEN, r.run.m_iState);
+            EXPECT_EQ(1, r.run.m_iCastCount);
+        }
+    }
+}
+
+// An ordinary keep time: the failure comes at the first pass more than m_iKeepTime after the cast.
+TEST(CycleListen, FailureAfterKeepTime) {
+    Rig r;
+    r.s.m_iKeepTime = 15000;
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iFailCount == 1; }));
+    EXPECT_EQ(15005u, r.SinceCast());
+    EXPECT_EQ(STATE_CAST, r.run.m_iState);
+    EXPECT_EQ(L"1", r.host.texts[IDC_FAIL_COUNT]);
+}
+
+// The loot: target arithmetic, loot key split, pauses, and both end points of the cursor.
+TEST(CycleLoot, TargetKeySplitAndParking) {
+    struct Row {
+        CycleRect box; int32_t getKey, saveMouse; uintptr_t userWindow;
+        Strings input; std::vector<uint32_t> gaps;  // ms from the move to the target
+    };
+    const Row rows[] = {
+        // box centre: (31-10)/2 + 120 + 10 + 100 = 240, (41-20)/2 + 60 + 20 + 200 = 290
+        {{10, 20, 31, 41}, 7, 0, 77,
+         {"activate", "move 5,5->240,290", "loot 3,1", "move 240,290->200,300",
+          "move 200,300->550,563"},
+         {0, 100, 1100, 1100 + 3000}},
+        // negative half widths truncate toward zero: (-5)/2 = -2
+        {{0, 0, -5, -5}, 0, 0, 77,
+         {"activate", "move 5,5->218,258", "loot 0,0", "move 218,258->200,300",
+          "move 200,300->550,563"},
+         {0, 100, 1100, 4100}},
+        // "保存鼠标": the user's window and cursor come back, no corner move
+        {{10, 20, 31, 41}, 5, 1, 77,
+         {"activate", "move 5,5->240,290", "loot 2,1", "move 240,290->200,300",
+          "foreground 77", "set cursor 5,5"},
+         {0, 100, 1100, 1110, 1110}},
+        // ... and with the game already in front only the cursor
+        {{10, 20, 31, 41}, -1, 1, 42,
+         {"activate", "move 5,5->240,290", "loot 0,-1", "move 240,290->200,300",
+          "set cursor 5,5"},
+         {0, 100, 1100, 1100}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.getKey);
+        Rig r;
+        r.s.m_iCropL = 120; r.s.m_iCropT = 60;
+        r.s.m_iGetKey = row.getKey;
+        r.s.m_bSaveMouse = row.saveMouse;
+        r.host.box = row.box;
+        r.host.foreground = row.userWindow;
+        r.host.level = 5000;
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+        const size_t first = r.host.events.size();
+        r.host.cursor = {5, 5};
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iSuccessCount == 1; }));
+        const uint32_t end = r.host.now;
+        Strings input;
+        std::vector<uint32_t> gaps;
+        uint32_t t0 = 0;
+        for (size_t i = first; i < r.host.events.size(); ++i) {
+            const auto& e = r.host.events[i];
+            if (e.what.rfind("text", 0) == 0) continue;
+            if (e.what.rfind("move 5,5", 0) == 0) t0 = e.tick;
+            input.push_back(e.what);
+            if (e.what != "activate") gaps.push_back(e.tick - t0);
+        }
+        EXPECT_EQ(row.input, input);
+        EXPECT_EQ(row.gaps, gaps);
+        EXPECT_EQ(STATE_CAST, r.run.m_iState);
+        EXPECT_EQ(L"1", r.host.texts[IDC_SUCCESS_COUNT]);
+        EXPECT_EQ(end - t0, 1100u + (row.saveMouse && row.userWindow != 42 ? 10 : 0) + 3000u);
+    }
+}
+
+// The tick counter wraps during the run: the clock, the search window and the time-outs all
+// count in unsigned 32-bit differences.
+TEST(CycleWrap, TickCounterWrapsMidRun) {
+    Rig r(0xFFFFFFFFu - 1500u);
+    r.s.m_iKeepTime = 8000;
+    r.s.m_iTimerHours = 1;
+    r.host.find = [](uint32_t) { return true; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
+    EXPECT_EQ(3005u, r.host.findTicks[0] - r.run.m_dwCastTick);
+    EXPECT_LT(r.host.now, 0x10000u);           // we are past the wrap
+    EXPECT_EQ(0, r.run.m_iAbnormalCount);
+    EXPECT_EQ(L"3s", r.host.texts[IDC_RUN_TIME]);
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iFailCount == 1; }));
+    EXPECT_EQ(8005u, r.SinceCast());
+    EXPECT_EQ(CycleEnd::TimedStop, r.RunFor(4000000));
+    EXPECT_EQ(3600000u, r.Elapsed());
+}
+
+// A capture that finds the window moved or gone ends the run through the capture abort.
+TEST(CycleCapture, MovedWindowAbortsTheRun) {
+    for (const CaptureKind failing : {CaptureKind::BeforeCast, CaptureKind::AfterCast, CaptureKind::Patch}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        Rig r;
+        r.host.capture = [&](CaptureKind k) { return k != failing; };
+        EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
+        EXPECT_EQ("abort", r.host.events.back().what);
+        EXPECT_EQ(failing == CaptureKind::BeforeCast ? 0 : 1, r.run.m_iCastCount);
+    }
+}
+
+// A stop that arrives during any pause or between two actions ends the run at once: the pause
+// returns immediately and nothing outward follows (in particular no loot click, so no modifier).
+TEST(CycleStop, TakesEffectAtOnceAndNothingFollows) {
+    struct Row { const char* after; int nth; };
+    const Row rows[] = {
+        {"key 2", 1},               // in the 1000 ms bait pause
+        {"click", 2},               // in the 6000 ms confirmation pause
+        {"key 3", 1},               // in the 3000 ms bait pause
+        {"activate", 1},            // between activation and the bait click move
+        {"activate", 2},            // between activation and the cast key
+        {"move 100,200->240,290", 1},  // in the 100 ms before the loot click
+        {"loot 0,0", 1},            // in the 1000 ms after the loot click
+        {"text 1023", 1},           // while the counters are written
+        {"text 1025", 2},           // in the wait after a loot
+        {"message", 1},             // while "Screen change!" is up
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.after) + " #" + std::to_string(row.nth));
+        Rig r;
+        r.s.m_bAutoBait = 1;
+        r.s.m_iCropL = 120; r.s.m_iCropT = 60;
+        r.host.level = 5000;
+        if (std::string(row.after) == "message") r.host.compare = {0, 0, 0, 1};
+        int seen = 0;
+        uint32_t stopTick = 0;
+        r.host.afterEvent = [&](const std::string& w) {
+            if (w == row.after && ++seen == row.nth) { r.host.RequestStop(); stopTick = r.host.now; }
+        };
+        EXPECT_EQ(CycleEnd::Stopped, r.RunFor(2000000));
+        EXPECT_EQ(row.nth, seen);
+        EXPECT_EQ(stopTick, r.host.now);         // no pause ran on after the stop
+        EXPECT_EQ(Strings{}, r.host.afterStop);
+        EXPECT_EQ(0, r.host.Count("finish"));
+    }
+}
+
+// A stop during a long pause ends that pause at the moment the stop arrives.
+TEST(CycleStop, StopAtATickDuringThe6000Pause) {
+    Rig r;
+    r.s.m_bAutoBait = 1;
+    const uint32_t start = r.host.now;
+    EXPECT_EQ(CycleEnd::Stopped, r.RunFor(3005 + 2500));  // second click at 3005
+    EXPECT_EQ(start + 5505, r.host.now);
+    EXPECT_EQ("click", r.host.events.back().what);
+    EXPECT_TRUE(r.host.afterStop.empty());
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "fishing/worker_win.h"
+
+namespace {
+
+int ThreadsOfThisProcess() {
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snap == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    int n = 0;
+    for (BOOL ok = Thread32First(snap, &te); ok; ok = Thread32Next(snap, &te))
+        n += te.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snap);
+    return n;
+}
+
+DWORD HandlesOfThisProcess() {
+    DWORD n = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &n);
+    return n;
+}
+
+// What one run did, kept beyond the worker's life for the test to inspect.
+struct RunLog {
+    std::atomic<int> actions{0};
+    std::atomic<int> actionsAfterStop{0};   // outward actions begun after the stop was signalled
+    std::atomic<int> modifierDown{0};
+    std::atomic<int> loots{0};
+    std::atomic<int> baitPauses{0};
+    std::atomic<bool> ended{false};
+    std::string lastAction;                  // written by the worker only, read after it ended
+};
+
+// A host on a virtual clock: every pause really waits on the stop event (0 ms for the 5 ms pass
+// pause, 1 ms for the others) while the virtual clock advances by the full pause, so 200 runs
+// reach the bait pauses, the search and the loot in milliseconds of real time.
+class VirtualHost : public ICycleHost {
+public:
+    VirtualHost(const StopToken& token, std::shared_ptr<RunLog> log) : token_(token), log_(std::move(log)) {}
+
+    uint32_t TickCount() override { return now_; }
+    bool Sleep(uint32_t ms) override {
+        if (ms == 6000 || ms == 3000) ++log_->baitPauses;  // bait confirmation, 5-minute bait
+        if (!token_.Sleep(ms > 5 ? 1 : 0)) return false;
+        now_ += ms;
+        return true;
+    }
+    bool StopRequested() override { return token_.Requested(); }
+    bool Capture(CaptureKind) override { return true; }
+    std::array<double, 4> CompareWithReference() override { return {0, 0, 0, 0}; }
+    void ScanBeforeCast() override {}
+    void ResetBobber() override {}
+    bool FindBobber() override { return true; }
+    CycleRect BobberBox() override { return {10, 10, 30, 30}; }
+    bool CheckBite() override { return true; }
+    CycleRect GameRect() override { return {0, 0, 460, 373}; }
+    void SendGameKey(int) override { Act("key"); }
+    void ActivateGameWindow() override { Act("activate"); }
+    CyclePoint GetCursorPos() override { return {1, 1}; }
+    void MoveCursorTo(CyclePoint, CyclePoint, bool) override { Act("move"); }
+    void LeftClick() override { Act("click"); }
+    void PressLootKey(int, int) override {
+        Act("loot");
+        ++log_->modifierDown;  // the real one: modifier down, button down/up, modifier up
+        ++log_->loots;
+        --log_->modifierDown;
+    }
+    uintptr_t GetForegroundWindow() override { return 1; }
+    uintptr_t GameWindow() override { return 2; }
+    void GiveForegroundTo(uintptr_t) override { Act("foreground"); }
+    void SetCursorPos(CyclePoint) override { Act("cursor"); }
+    std::wstring GetControlText(int id) override { return texts_[id]; }
+    void SetControlText(int id, const std::wstring& t) override { texts_[id] = t; Act("text"); }
+    void PostCloseToGame() override { Act("close"); }
+    void PlayEndSound() override { Act("sound"); }
+    void ShowScreenChangeMessage() override { Act("message"); }
+    int ShutdownComputer() override { Act("shutdown"); return 0; }
+    void FinishRun() override { Act("finish"); }
+    void CaptureAbort() override { Act("abort"); }
+
+private:
+    void Act(const char* what) {
+        if (token_.Requested()) ++log_->actionsAfterStop;
+        ++log_->actions;
+        log_->lastAction = what;
+    }
+    StopToken token_;
+    std::shared_ptr<RunLog> log_;
+    uint32_t now_ = 0;
+    std::map<int, std::wstring> texts_;
+};
+
+}  // namespace
+
+// Start and stop 200 runs in quick succession, the stop landing at random points (bait pauses,
+// search, loot pauses, waits). No thread or handle may be left and no modifier held. The worker
+// checks the stop before every outward action, so at most the one action already past that
+// check when the stop arrives can still begin (a window of a few instructions; closing it would
+// need a lock the user-interface thread waits on, which deadlocks against the worker's
+// synchronous panel updates). The figure printed says how often that happened; after the worker
+// has seen the stop nothing follows (the native tests check that exactly).
+TEST(WorkerThread, StartStop200Times) {
+    const int threadsBefore = ThreadsOfThisProcess();
+    const DWORD handlesBefore = HandlesOfThisProcess();
+    FishingSettings settings;
+    settings.m_iKeepTime = 20000;
+    settings.m_iWaitTime = 500;
+    std::mt19937 rng(6);
+    std::vector<std::shared_ptr<RunLog>> logs;
+    std::vector<WorkerThread> finished;
+    std::map<std::string, int> stoppedAfter;
+    for (int i = 0; i < 200; ++i) {
+        settings.m_bAutoBait = i % 2;
+        auto log = std::make_shared<RunLog>();
+        logs.push_back(log);
+        auto run = std::make_shared<FishingRunState>(0);
+        WorkerThread w = StartFishingWorker(
+            [log](const StopToken& t) { return std::make_unique<VirtualHost>(t, log); }, settings,
+            run, [log](CycleEnd) { log->ended = true; });
+        ASSERT_TRUE(w);
+        ::Sleep(std::uniform_int_distribution<int>(0, 25)(rng));
+        w.RequestStop();
+        finished.push_back(std::move(w));  // keeps the handle only so the test can wait below
+    }
+    int loots = 0, bait = 0, inFlight = 0;
+    for (size_t i = 0; i < finished.size(); ++i) {
+        ASSERT_TRUE(finished[i].WaitForExitForTesting(10000)) << i;
+        EXPECT_TRUE(logs[i]->ended);
+        EXPECT_LE(logs[i]->actionsAfterStop, 1) << i;
+        inFlight += logs[i]->actionsAfterStop;
+        EXPECT_EQ(0, logs[i]->modifierDown);
+        loots += logs[i]->loots;
+        bait += logs[i]->baitPauses;
+        ++stoppedAfter[logs[i]->lastAction];
+    }
+    finished.clear();
+    // A thread's handle is signalled a moment before the system forgets the thread.
+    for (int i = 0; i < 100 && ThreadsOfThisProcess() != threadsBefore; ++i) ::Sleep(10);
+    std::printf("[ figures  ] 200 runs: %d loots, %d long bait pauses reached, %d actions already"
+                " in flight at the stop; last action before the stop:", loots, bait, inFlight);
+    for (const auto& [k, v] : stoppedAfter) std::printf(" %s=%d", k.c_str(), v);
+    std::printf("\n");
+    EXPECT_GT(loots, 0);
+    EXPECT_GT(bait, 0);
+    EXPECT_EQ(threadsBefore, ThreadsOfThisProcess());
+    EXPECT_EQ(handlesBefore, HandlesOfThisProcess());
+}
+
+// Dropping the WorkerThread at once (as the panel does) neither waits nor leaks: the thread
+// keeps its own reference to the stop event and ends by itself.
+TEST(WorkerThread, DroppedWithoutWaitingEndsByItself) {
+    const int threadsBefore = ThreadsOfThisProcess();
+    const DWORD handlesBefore = HandlesOfThisProcess();
+    std::atomic<int> ended{0};
+    for (int i = 0; i < 50; ++i) {
+        WorkerThread w = WorkerThread::Start([&ended](const StopToken& t) {
+            while (t.Sleep(1000)) {
+            }
+            ++ended;
+        });
+        ASSERT_TRUE(w);
+    }  // each destroyed here: stop signalled, handle closed, no wait
+    for (int i = 0; i < 500 && ended < 50; ++i) ::Sleep(10);
+    EXPECT_EQ(50, ended.load());
+    for (int i = 0; i < 100 && ThreadsOfThisProcess() != threadsBefore; ++i) ::Sleep(10);
+    EXPECT_EQ(threadsBefore, ThreadsOfThisProcess());
+    EXPECT_EQ(handlesBefore, HandlesOfThisProcess());
+}
+
+// A stop event is per run: stopping one run leaves a newer one running.
+TEST(WorkerThread, StopIsPerRun) {
+    std::atomic<bool> secondStopped{false};
+    WorkerThread a = WorkerThread::Start([](const StopToken& t) { while (t.Sleep(1000)) {} });
+    WorkerThread b = WorkerThread::Start([&](const StopToken& t) {
+        while (t.Sleep(5)) {
+        }
+        secondStopped = true;
+    });
+    a.RequestStop();
+    ASSERT_TRUE(a.WaitForExitForTesting(5000));
+    ::Sleep(50);
+    EXPECT_FALSE(secondStopped);
+    b.RequestStop();
+    ASSERT_TRUE(b.WaitForExitForTesting(5000));
+    EXPECT_TRUE(secondStopped);
+}
+
+// The worker's panel updates are synchronous messages to the user-interface thread. A stop
+// never waits, so it cannot deadlock against them; and the one bounded wait at the panel's
+// destruction keeps handling them, so a worker blocked in such an update still ends.
+TEST(WorkerThread, StopWhileWorkerSendsToThePanel) {
+    HWND panel = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, panel);
+    std::atomic<int> sent{0};
+    WorkerThread w = WorkerThread::Start([&](const StopToken& t) {
+        while (!t.Requested()) {
+            SendMessageW(panel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1s"));
+            ++sent;
+        }
+    });
+    ASSERT_TRUE(w);
+    ::Sleep(50);              // the worker is now blocked in SendMessage: nobody pumps
+    EXPECT_EQ(0, sent.load());
+    w.RequestStop();          // returns at once
+    EXPECT_TRUE(w.WaitForExitPumping(5000));
+    EXPECT_EQ(1, sent.load()); // the pending update was handled, then the stop was seen
+    DestroyWindow(panel);
+}
