@@ -62,20 +62,20 @@ class CaptureRun {
 public:
     CaptureRun(std::shared_ptr<CaptureSet> images, std::function<HWND()> gameWindow,
                const FishingSettings& s, const BobberBox& box)
-        : images_(std::move(images)), gameWindow_(std::move(gameWindow)), s_(s), box_(box) {}
+        : images_(std::move(images)), gameWindow_(std::move(gameWindow)), s_(&s), box_(&box) {}
     // False when no initialisation has succeeded yet.
     bool Ready() const { return images_ != nullptr; }
     CaptureSet& Images() { return *images_; }
     CaptureStatus CaptureGameWindow(int kind) {
         if (!images_) return CaptureStatus::WindowMovedOrGone;
-        return ::CaptureGameWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, s_, box_);
+        return ::CaptureGameWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, *s_, *box_);
     }
 
 private:
     std::shared_ptr<CaptureSet> images_;
     std::function<HWND()> gameWindow_;
-    const FishingSettings& s_;
-    const BobberBox& box_;
+    const FishingSettings* s_;  // pointers, not references: a run can be re-assigned
+    const BobberBox* box_;
 };
 
 class WindowCapture {
