@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "tests/native/vision_test_util.h"
+#include "vision/bobber_finder.h"
+
+namespace {
+using namespace vision_test;
+
+struct Box { int l, t, r, b; };
+Box BoxOf(const BobberState& st) {
+    return {st.m_rcBobber.left, st.m_rcBobber.top, st.m_rcBobber.right, st.m_rcBobber.bottom};
+}
+void ExpectBox(const Box& want, const BobberState& st) {
+    const Box got = BoxOf(st);
+    EXPECT_EQ(want.l, got.l); EXPECT_EQ(want.t, got.t);
+    EXPECT_EQ(want.r, got.r); EXPECT_EQ(want.b, got.b);
+}
+
+class VisionBobber : public testing::Test {
+protected:
+    void SetUp() override { RedFilter(s); }
+    FishingSettings s;
+    BobberState st;
+};
+
+TEST_F(VisionBobber, MaskIsExactlyTheBlockWithEitherFirstAperture) {
+    for (int aperture : {1, 3}) {
+        cv::Mat img = Picture();
+        Block(img, 40, 30, 7, 6);
+        const cv::Mat mask = BuildColourMask(img, aperture, s);
+        ASSERT_EQ(CV_8UC1, mask.type());
+        ASSERT_EQ(img.size(), mask.size());
+        EXPECT_EQ(42, cv::countNonZero(mask)) << "aperture " << aperture;
+        EXPECT_EQ(42, cv::countNonZero(mask(cv::Rect(40, 30, 7, 6))));
+    }
+}
+
+TEST_F(VisionBobber, BoundsAreInclusiveAtBothEnds) {
+    // A uniform picture keeps its colour through the smoothing: BGR (40, 90, 200) is
+    // HSV (8-bit) hue 3, saturation 204, value 200.
+    cv::Mat hsv;
+    cv::cvtColor(cv::Mat(1, 1, CV_8UC3, cv::Scalar(40, 90, 200)), hsv, cv::COLOR_BGR2HSV);
+    const cv::Vec3b c = hsv.at<cv::Vec3b>(0, 0);
+    struct Case { int hl, hh, sl, sh, vl, vh; bool pass; };
+    const Case cases[] = {
+        {c[0], c[0], c[1], c[1], c[2], c[2], true},
+        {c[0] + 1, 179, 0, 255, 0, 255, false},
+        {0, c[0] - 1, 0, 255, 0, 255, false},
+        {0, 179, c[1] + 1, 255, 0, 255, false},
+        {0, 179, 0, c[1] - 1, 0, 255, false},
+        {0, 179, 0, 255, c[2] + 1, 255, false},
+        {0, 179, 0, 255, 0, c[2] - 1, false},
+    };
+    for (const Case& k : cases) {
+        s.m_iColorL = k.hl; s.m_iColorH = k.hh; s.m_iSL = k.sl; s.m_iSH = k.sh;
+        s.m_iVL = k.vl; s.m_iVH = k.vh;
+        cv::Mat img(8, 8, CV_8UC4, cv::Scalar(40, 90, 200, 255));
+        const cv::Mat mask = BuildColourMask(img, 3, s);
+        EXPECT_EQ(k.pass ? 64 : 0, cv::countNonZero(mask)) << k.hl << "-" << k.hh << " " << k.sl
+                                                           << "-" << k.sh << " " << k.vl << "-" << k.vh;
+    }
+}
+
+TEST_F(VisionBobber, HueUpperBoundAbove179PassesEveryHueFromTheLowerUp) {
+    const cv::Scalar violet(255, 0, 120, 255);
+    cv::Mat hsv;
+    cv::cvtColor(cv::Mat(1, 1, CV_8UC3, cv::Scalar(255, 0, 120)), hsv, cv::COLOR_BGR2HSV);
+    const int hue = hsv.at<cv::Vec3b>(0, 0)[0];
+    ASSERT_GT(hue, 100);
+    struct Case { int hl, hh; bool pass; };
+    const Case cases[] = {{hue - 5, 200, true}, {hue - 5, 360, true}, {0, 360, true},
+                          {hue + 1, 360, false}, {180, 360, false}, {300, 360, false}};
+    for (const Case& k : cases) {
+        s.m_iColorL = k.hl; s.m_iColorH = k.hh; s.m_iSL = 0; s.m_iSH = 255; s.m_iVL = 0; s.m_iVH = 255;
+        cv::Mat img(4, 4, CV_8UC4, violet);
+        EXPECT_EQ(k.pass ? 16 : 0, cv::countNonZero(BuildColourMask(img, 1, s))) << k.hl << ".." << k.hh;
+    }
+}
+
+TEST_F(VisionBobber, OpeningOnlyWithPositiveIterations) {
+    cv::Mat img = Picture(40, 40);
+    Block(img, 5, 5, 2, 2);     // a speck an erosion of radius 1 removes
+    Block(img, 20, 20, 9, 9);   // a blob that survives the opening
+    const int all = 4 + 81;
+    struct Case { int de, eLen, dLen, expected; };
+    const Case cases[] = {
+        {0, 3, 3, all},    // off, whatever the radii
+        {-1, 3, 3, all},
+        {1, 0, 0, all},    // 1 x 1 elements change nothing
+        {3, 0, 0, all},
+        {1, 1, 1, 77},     // the speck goes; the 3 x 3 ellipse is a cross, so the blob
+                           // comes back without its four corner pixels
+        {1, -2, -2, all},  // radii below the panel's range act as 0 instead of failing
+    };
+    for (const Case& k : cases) {
+        s.m_iDE = k.de; s.m_iELen = k.eLen; s.m_iDLen = k.dLen;
+        cv::Mat copy = img.clone();
+        EXPECT_EQ(k.expected, cv::countNonZero(BuildColourMask(copy, 1, s)))
+            << "DE " << k.de << " E " << k.eLen << " D " << k.dLen;
+    }
+}
+
+TEST_F(VisionBobber, NonColourSourceGivesNoMaskAndNoFind) {
+    cv::Mat grey(10, 10, CV_8UC1, cv::Scalar(0));
+    EXPECT_TRUE(BuildColourMask(grey, 3, s).empty());
+    EXPECT_FALSE(ScanBeforeCast(grey, s, st));
+    EXPECT_FALSE(FindBobber(grey, s, st, nullptr));
+}
+
+TEST_F(VisionBobber, ScanRecordsOnlySpotsStrictlyBetweenArea1And100) {
+    cv::Mat img = Picture();
+    Block(img, 5, 5, 2, 2);       // area 1: ignored
+    Block(img, 20, 5, 3, 2);      // area 2: centroid (21, 5.5) -> (21, 6)
+    Block(img, 40, 5, 12, 10);    // area 99: centroid (45.5, 9.5) -> (46, 10)
+    Block(img, 70, 5, 11, 11);    // area 100: ignored
+    Block(img, 100, 5, 16, 11);   // area 150: ignored
+    Block(img, 5, 60, 20, 1);     // one row high, area 0: ignored
+    EXPECT_TRUE(ScanBeforeCast(img, s, st));
+    std::vector<cv::Point> spots = st.m_arrPreCastSpots;
+    std::sort(spots.begin(), spots.end(), [](cv::Point a, cv::Point b) { return a.x < b.x; });
+    EXPECT_EQ((std::vector<cv::Point>{{21, 6}, {46, 10}}), spots);
+
+    // A rescan replaces the list; an empty picture empties it and reports nothing.
+    cv::Mat empty = Picture();
+    EXPECT_FALSE(ScanBeforeCast(empty, s, st));
+    EXPECT_TRUE(st.m_arrPreCastSpots.empty());
+}
+
+TEST_F(VisionBobber, SpotTooLargeBeforeTheCastIsAFindAfterIt) {
+    cv::Mat before = Picture();
+    Block(before, 100, 50, 16, 11);  // area 150
+    EXPECT_FALSE(ScanBeforeCast(before, s, st));
+    cv::Mat after = Picture();
+    Block(after, 100, 50, 16, 11);
+    EXPECT_TRUE(FindBobber(after, s, st, nullptr));
+    EXPECT_EQ(1, st.m_iFindCount);
+    ExpectBox({98, 45, 118, 65}, st);  // centroid (107.5 -> 108, 55)
+}
+
+TEST_F(VisionBobber, FindAreaLimitsAre1And900Exclusive) {
+    struct Case { int w, h; bool find; };
+    const Case cases[] = {{2, 2, false}, {3, 2, true}, {30, 31, true} /* 870 */,
+                          {31, 31, false} /* 900 */, {60, 1, false}};
+    for (const Case& k : cases) {
+        BobberState fresh;
+        cv::Mat img = Picture();
+        Block(img, 50, 40, k.w, k.h);
+        EXPECT_EQ(k.find, FindBobber(img, s, fresh, nullptr)) << k.w << "x" << k.h;
+    }
+}
+
+TEST_F(VisionBobber, SpotWithin2PixelsOfARecordedOneIsOld) {
+    cv::Mat before = Picture();
+    Spot(before, 60, 50);
+    ASSERT_TRUE(ScanBeforeCast(before, s, st));
+    struct Case { int dx, dy; bool find; };
+    const Case cases[] = {{0, 0, false}, {2, 2, false}, {-2, -2, false}, {2, -2, false},
+                          {3, 0, true},  {0, 3, true},  {-3, 2, true},  {3, 3, true}};
+    for (const Case& k : cases) {
+        st.ResetBox();
+        cv::Mat after = Picture();
+        Spot(after, 60 + k.dx, 50 + k.dy);
+        EXPECT_EQ(k.find, FindBobber(after, s, st, nullptr)) << k.dx << "," << k.dy;
+        EXPECT_EQ(k.find ? 1 : 0, st.m_iFindCount);
+    }
+}
+
+TEST_F(VisionBobber, ThreeFindsOverThreePicturesAreAveragedAndTruncated) {
+    s.m_iAllFindFloatTimes = 3;
+    const int xs[] = {100, 101, 103};
+    for (int i = 0; i < 3; ++i) {
+        cv::Mat img = Picture();
+        Spot(img, xs[i], 50);
+        EXPECT_EQ(i == 2, FindBobber(img, s, st, nullptr)) << "picture " << i;
+    }
+    EXPECT_EQ(3, st.m_iFindCount);
+    ExpectBox({91, 40, 111, 60}, st);
+}
+
+TEST_F(VisionBobber, OneFindGivesTheBoxAroundTheCentroid) {
+    cv::Mat img = Picture();
+    Spot(img, 37, 81, 3);
+    EXPECT_TRUE(FindBobber(img, s, st, nullptr));
+    ExpectBox({27, 71, 47, 91}, st);
+}
+
+TEST_F(VisionBobber, FindsAfterTheCountAddToTheMeanAndDivideAgain) {
+    s.m_iAllFindFloatTimes = 1;
+    cv::Mat two = Picture();
+    Spot(two, 50, 50);
+    Spot(two, 150, 50);
+    EXPECT_TRUE(FindBobber(two, s, st, nullptr));
+    EXPECT_EQ(2, st.m_iFindCount);
+    // First find (40,40,60,60); second adds (140,40,160,60) and divides by 2, in either order.
+    ExpectBox({90, 40, 110, 60}, st);
+    cv::Mat third = Picture();
+    Spot(third, 100, 60);
+    EXPECT_TRUE(FindBobber(third, s, st, nullptr));
+    ExpectBox({60, 30, 73, 43}, st);  // (90+90)/3, (40+50)/3, (110+110)/3, (60+70)/3
+}
+
+TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {
+    s.m_iAllFindFloatTimes = 2;
+    for (int x : {5, 4}) {
+        cv::Mat img = Picture();
+        Spot(img, x, 50);
+        FindBobber(img, s, st, nullptr);
+    }
+    EXPECT_EQ(-5, static_cast<int>(st.m_rcBobber.left));  // (-5 + -6) / 2 = -5.5 -> -5
+    EXPECT_EQ(14, static_cast<int>(st.m_rcBobber.right)); // (15 + 14) / 2 = 14.5 -> 14
+}
+
+TEST_F(VisionBobber, CentroidTiesGoToTheEvenInteger) {
+    struct Case { int x0, y0; int cx, cy; };
+    // 2 x 3 blocks (area 2): centroid x = x0 + 0.5; 3 x 2: y = y0 + 0.5.
+    const Case cases[] = {{10, 30, 10, 31}, {11, 30, 12, 31}};
+    for (const Case& k : cases) {
+        BobberState fresh;
+        cv::Mat img = Picture();
+        Block(img, k.x0, k.y0, 2, 3);
+        ASSERT_TRUE(FindBobber(img, s, fresh, nullptr));
+        EXPECT_EQ(k.cx - 10, static_cast<int>(fresh.m_rcBobber.left)) << k.x0;
+        EXPECT_EQ(k.cy - 10, static_cast<int>(fresh.m_rcBobber.top));
+    }
+    for (const Case& k : {Case{40, 10, 41, 10}, Case{40, 11, 41, 12}}) {
+        BobberState fresh;
+        cv::Mat img = Picture();
+        Block(img, k.x0, k.y0, 3, 2);
+        ASSERT_TRUE(FindBobber(img, s, fresh, nullptr));
+        EXPECT_EQ(k.cy - 10, static_cast<int>(fresh.m_rcBobber.top)) << k.y0;
+    }
+    // The rounding itself, on contours given directly.
+    int x = 0, y = 0;
+    EXPECT_TRUE(ContourCentroid({{10, 0}, {11, 0}, {11, 1}, {10, 1}}, x, y));  // (10.5, 0.5)
+    EXPECT_EQ(10, x); EXPECT_EQ(0, y);
+    EXPECT_TRUE(ContourCentroid({{11, 1}, {12, 1}, {12, 2}, {11, 2}}, x, y));  // (11.5, 1.5)
+    EXPECT_EQ(12, x); EXPECT_EQ(2, y);
+    EXPECT_FALSE(ContourCentroid({{3, 3}, {9, 3}}, x, y));  // no area
+}
+
+TEST_F(VisionBobber, NoFindLeavesTheStateAlone) {
+    st.m_rcBobber.left = 7; st.m_iFindCount = 2;
+    cv::Mat img = Picture();
+    EXPECT_FALSE(FindBobber(img, s, st, nullptr));
+    EXPECT_EQ(7, static_cast<int>(st.m_rcBobber.left));
+    EXPECT_EQ(2, static_cast<int>(st.m_iFindCount));
+}
+
+TEST_F(VisionBobber, TestModeShowsTheWholeMaskBeforeTheContourSearch) {
+    cv::Mat img = Picture();
+    Spot(img, 60, 40);
+    RecordingPreview preview;
+    FindBobber(img, s, st, &preview);
+    EXPECT_TRUE(preview.drawn.empty());
+    s.m_bTestFloat = 1;
+    cv::Mat again = Picture();
+    Spot(again, 60, 40);
+    FindBobber(again, s, st, &preview);
+    ASSERT_EQ(1u, preview.drawn.size());
+    EXPECT_EQ(kFrameAreaMask, preview.drawn[0].frame);
+    EXPECT_EQ(CV_8UC1, preview.drawn[0].image.type());
+    EXPECT_EQ(25, cv::countNonZero(preview.drawn[0].image));
+    EXPECT_EQ(255, preview.drawn[0].image.at<uchar>(40, 60));
+}
+
+}  // namespace

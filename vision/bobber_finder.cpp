@@ -1,0 +1,133 @@
+#include "vision/bobber_finder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/imgproc/types_c.h>  // CV_LINK_RUNS: no C++ name exists for this method
+
+#include "vision/vision_preview.h"
+
+namespace {
+
+// Spot-size limits (contour areas, strictly inside).
+constexpr double kMinSpotArea = 1.0;
+constexpr double kMaxPreCastSpotArea = 100.0;
+constexpr double kMaxFindArea = 900.0;
+// A spot after the cast within this many pixels (on both axes) of a recorded one is old.
+constexpr int kSameSpotDistance = 2;
+// Half the side of the box one find adds (pixels).
+constexpr int kFindHalfBox = 10;
+
+// An element radius outside the panel's range must not reach OpenCV as a negative size.
+int ElementRadius(int32_t r) { return std::max<int32_t>(r, 0); }
+
+// Runs the contour search on the mask (which it alters) and hands every contour's absolute
+// area to visit. Runs are linked as whole horizontal segments, and every contour, outer or
+// hole, is listed on one level: small holes inside a blob count as spots of their own.
+template <class Visit>
+void ForEachContour(cv::Mat& mask, Visit visit) {
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_LIST, CV_LINK_RUNS);
+    for (const auto& c : contours) visit(c, std::fabs(cv::contourArea(c)));
+}
+
+}  // namespace
+
+cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSettings& s) {
+    if (source.empty() || source.depth() != CV_8U ||
+        (source.channels() != 3 && source.channels() != 4))
+        return cv::Mat();
+    // Borders are replicated in both smoothings: the picture's edge pixels stand for what lies
+    // just outside the capture area better than a mirrored row would.
+    if (firstAperture > 1)
+        cv::GaussianBlur(source, source, cv::Size(firstAperture, firstAperture), 0, 0,
+                         cv::BORDER_REPLICATE);
+    cv::Mat bgr;
+    if (source.channels() == 4) cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
+    else bgr = source.clone();
+    cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
+    cv::Mat hsv;
+    cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);  // 8-bit hue is degrees halved: 0..179
+
+    // Each bound is read once here, at this use: a slider move takes effect at the next mask.
+    // Bounds beyond 0..255 saturate, so an upper hue above 179 passes every hue from the
+    // lower bound up, and a lower bound above 255 passes nothing.
+    cv::Mat mask;
+    cv::inRange(hsv, cv::Scalar(s.m_iColorL, s.m_iSL, s.m_iVL),
+                cv::Scalar(s.m_iColorH, s.m_iSH, s.m_iVH), mask);
+
+    const int32_t iterations = s.m_iDE;
+    if (iterations >= 1) {
+        const int e = ElementRadius(s.m_iELen);
+        const int d = ElementRadius(s.m_iDLen);
+        const cv::Mat erodeEl =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * e + 1, 2 * e + 1), cv::Point(e, e));
+        const cv::Mat dilateEl =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * d + 1, 2 * d + 1), cv::Point(d, d));
+        // Opening: first erosion (drops specks), then dilation (restores the survivors).
+        cv::erode(mask, mask, erodeEl, cv::Point(e, e), iterations);
+        cv::dilate(mask, mask, dilateEl, cv::Point(d, d), iterations);
+    }
+    return mask;
+}
+
+bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y) {
+    const cv::Moments m = cv::moments(contour);
+    if (m.m00 == 0.0) {
+        x = y = 0;
+        return false;
+    }
+    // cvRound rounds halfway cases to the even integer (10.5 -> 10, 11.5 -> 12).
+    x = cvRound(m.m10 / m.m00);
+    y = cvRound(m.m01 / m.m00);
+    return true;
+}
+
+bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
+    state.m_arrPreCastSpots.clear();
+    cv::Mat mask = BuildColourMask(beforeCast, 3, s);
+    if (mask.empty()) return false;
+    bool found = false;
+    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+        if (!(area > kMinSpotArea && area < kMaxPreCastSpotArea)) return;
+        int x, y;
+        if (!ContourCentroid(c, x, y)) return;
+        state.m_arrPreCastSpots.emplace_back(x, y);
+        found = true;
+    });
+    return found;
+}
+
+bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
+                IVisionPreview* preview) {
+    cv::Mat mask = BuildColourMask(afterCast, 1, s);
+    if (mask.empty()) return false;
+    if (preview && s.m_bTestFloat) preview->DrawImage(kFrameAreaMask, mask);
+
+    bool averaged = false;
+    BobberBox& box = state.m_rcBobber;
+    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
+        int x, y;
+        if (!ContourCentroid(c, x, y)) return;
+        for (const cv::Point& old : state.m_arrPreCastSpots)
+            if (std::abs(x - old.x) <= kSameSpotDistance && std::abs(y - old.y) <= kSameSpotDistance)
+                return;  // there before the cast: not the bobber
+        const int32_t count = ++state.m_iFindCount;
+        box.left += x - kFindHalfBox;
+        box.top += y - kFindHalfBox;
+        box.right += x + kFindHalfBox;
+        box.bottom += y + kFindHalfBox;
+        if (count >= s.m_iAllFindFloatTimes) {
+            // Mean of the finds so far, truncated toward zero. Later finds add to the mean
+            // and divide again, as the running sums did before.
+            auto mean = [count](SharedInt& v) {
+                v = static_cast<int32_t>(static_cast<double>(v.get()) / count);
+            };
+            mean(box.left); mean(box.top); mean(box.right); mean(box.bottom);
+            averaged = true;
+        }
+    });
+    return averaged;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Finding the bobber by its colour: an HSV threshold of the captured picture, then the
+// centroids of the small colour spots that were not there before the cast.
+#include <cstdint>
+#include <vector>
+#include <opencv2/core.hpp>
+
+#include "app/settings.h"
+#include "app/shared_value.h"
+
+class IVisionPreview;
+
+// Bobber box in capture-area coordinates. While finds are counted it holds running sums;
+// once enough finds were made, their mean. The worker writes it, the panel may read it.
+struct BobberBox {
+    SharedInt left{0}, top{0}, right{0}, bottom{0};
+};
+
+struct BobberState {
+    BobberBox m_rcBobber;
+    SharedInt m_iFindCount{0};
+    // Centroids of the colour spots seen before the cast (worker thread only). Kept as points,
+    // not packed x * 10000 + y, so no image size limits the comparison.
+    std::vector<cv::Point> m_arrPreCastSpots;
+
+    // What the fishing cycle does before every cast.
+    void ResetBox() {
+        m_rcBobber.left = 0; m_rcBobber.top = 0; m_rcBobber.right = 0; m_rcBobber.bottom = 0;
+        m_iFindCount = 0;
+    }
+};
+
+// Mask (CV_8UC1, 255 where the colour matches, source size) of the pixels whose hue,
+// saturation and value lie within the settings' bounds, both ends included. The source
+// (BGRA or BGR, 8-bit) is smoothed in place with a firstAperture x firstAperture Gaussian
+// first (1 leaves it unchanged); with m_iDE >= 1 the mask is then eroded and dilated.
+// Returns an empty Mat for a source that is not 3- or 4-channel 8-bit.
+cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSettings& s);
+
+// Centroid of one contour, each coordinate rounded to the nearest integer, ties to even.
+// Returns false (and 0, 0) for a contour without area.
+bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
+
+// Records the colour spots (1 < area < 100) present in the before-cast picture, which is left
+// smoothed. True when at least one was recorded.
+bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+
+// Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
+// of the after-cast picture into the bobber box; true when during this call the count reached
+// m_iAllFindFloatTimes and the box was averaged. With m_bTestFloat set the mask is shown in
+// frame 1006 through the preview (which may be null).
+bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
+                IVisionPreview* preview);

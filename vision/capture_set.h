@@ -1,0 +1,50 @@
+#pragma once
+// The four captured pictures of one initialisation, with the window rectangle they belong to.
+// Every "初始化" builds a fresh set and publishes it; a run takes the set that is current when
+// it starts and keeps it alive (shared_ptr) until it ends, so an older worker that is still
+// finishing its last capture never writes into buffers that a newer initialisation replaced.
+#include <cstdint>
+#include <opencv2/core.hpp>
+
+#include "vision/capture_geometry.h"
+
+// Which picture a capture fills: a plain integer, named as CaptureKind::BeforeCast etc.
+namespace CaptureKind {
+enum : int {
+    Reference = -1,   // taken once by every initialisation; screen-change reference
+    BeforeCast = 0,   // before every cast
+    AfterCast = 1,    // every pass while the bobber is sought
+    Patch = 2,        // 20 x 20 at the bobber box, every pass while listening
+};
+}
+
+struct CaptureSet {
+    // Images are BGRA (CV_8UC4), rows top-down, continuous: the capture writes whole rows.
+    CaptureSet(const GameRect& rcGame, int width, int height)
+        : m_rcGame(rcGame),
+          m_pImgReference(height, width, CV_8UC4, cv::Scalar::all(0)),
+          m_pImgBeforeCast(height, width, CV_8UC4, cv::Scalar::all(0)),
+          m_pImgAfterCast(height, width, CV_8UC4, cv::Scalar::all(0)),
+          m_pImgPatch(kPatchSize, kPatchSize, CV_8UC4, cv::Scalar::all(0)) {}
+    CaptureSet(const CaptureSet&) = delete;
+    CaptureSet& operator=(const CaptureSet&) = delete;
+
+    // The image a kind selects, or nullptr for a kind outside -1..2.
+    cv::Mat* Image(int kind) {
+        switch (kind) {
+        case CaptureKind::Reference: return &m_pImgReference;
+        case CaptureKind::BeforeCast: return &m_pImgBeforeCast;
+        case CaptureKind::AfterCast: return &m_pImgAfterCast;
+        case CaptureKind::Patch: return &m_pImgPatch;
+        default: return nullptr;
+        }
+    }
+
+    // Window rectangle recorded by the initialisation; fixed for the life of the set, so the
+    // worker reads it without tearing. Origin for every screen position of the run.
+    const GameRect m_rcGame;
+    cv::Mat m_pImgReference;
+    cv::Mat m_pImgBeforeCast;
+    cv::Mat m_pImgAfterCast;
+    cv::Mat m_pImgPatch;
+};
