@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -93,6 +95,30 @@ protected:
 
 bool Quiet(int v) { return v < 100; }
 
+// Waits on its own thread for the engine's next message box, reads its text and presses OK,
+// as a player would.
+class BoxAnswerer {
+public:
+    BoxAnswerer() : thread_([this] { Run(); }) {}
+    ~BoxAnswerer() { if (thread_.joinable()) thread_.join(); }
+    std::wstring Text() { thread_.join(); return text_; }
+
+private:
+    void Run() {
+        for (int k = 0; k < 500; ++k, Sleep(10)) {
+            HWND box = FindWindowW(L"#32770", L"Fenwater");
+            if (!box) continue;
+            wchar_t text[256] = L"";
+            GetDlgItemTextW(box, 0xFFFF, text, 256);  // a message box's text control
+            text_ = text;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    }
+    std::wstring text_;
+    std::thread thread_;
+};
+
 TEST_F(AudioWinTest, DeviceListFollowsDeviceIndexAndPreselectsTheProbedDevice) {
     const int kept = FillRecordingDeviceList(combo);
     const UINT n = waveInGetNumDevs();
@@ -131,6 +157,38 @@ TEST_F(AudioWinTest, ToneRaisesBothLevelsAndSilenceBringsThemDown) {
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(UINT(MM_WIM_OPEN), order.front());
     EXPECT_EQ(UINT(MM_WIM_CLOSE), order.back());
+}
+
+TEST_F(AudioWinTest, DefaultDeviceRecordsWhenTheListIsEmpty) {
+    engine.reset(new CAudioPlayRec);
+    ASSERT_TRUE(engine->CreateAudioWnd(WAVE_MAPPER, host, nullptr, &AudioWinTest::OnNotify, this));
+    EXPECT_FALSE(IsWindowVisible(engine->GetSafeHwnd()));  // no placement: hidden
+    AudioTonePlayer tone;
+    ASSERT_TRUE(tone.ok());
+    StartAndSettle();
+    ASSERT_TRUE(tone.Play(kTone, 1500));
+    EXPECT_TRUE(WaitLevels(2000, NearTone)) << engine->m_nLeftLevel.get();
+    tone.Silence();
+    StopAndWaitClose();
+}
+
+TEST_F(AudioWinTest, MisuseIsToldInAMessageBox) {
+    struct Case { const char* name; std::function<bool(CAudioPlayRec&)> act; const wchar_t* text; };
+    const std::vector<Case> cases = {
+        {"index past the devices",
+         [&](CAudioPlayRec& e) { return e.CreateAudioWnd(waveInGetNumDevs(), host, nullptr, &OnNotify, this); },
+         L"Error audio device"},
+        {"no parent window", [&](CAudioPlayRec& e) { return e.CreateAudioWnd(0, nullptr, nullptr, &OnNotify, this); },
+         L"Create window failed"},
+        {"start before the window exists", [](CAudioPlayRec& e) { return e.StartRecord(); }, L"Class status error"},
+    };
+    for (const Case& c : cases) {
+        CAudioPlayRec e;
+        BoxAnswerer answer;
+        EXPECT_FALSE(c.act(e)) << c.name;
+        EXPECT_EQ(std::wstring(c.text), answer.Text()) << c.name;
+        EXPECT_EQ(0, e.GetState()) << c.name;
+    }
 }
 
 TEST_F(AudioWinTest, StopFromAnotherThreadClosesWithinASecond) {

@@ -62,11 +62,13 @@ int main() {
     if (!engine.CreateAudioWnd(UINT(sel), host, nullptr, &OnNotify, nullptr)) return 1;
     AudioTonePlayer tone;
     if (!tone.ok()) { std::printf("no playback device\n"); return 1; }
+    const double start = AudioNowMs();
     if (!engine.StartRecord()) return 1;
     if (!AudioPumpUntil(5000, [] { return g.blockTimes.size() >= 3; })) {
         std::printf("no blocks come back from device %d\n", sel);
         return 1;
     }
+    std::printf("recording from device %d: first block %.0f ms after StartRecord\n", sel, g.blockTimes[0] - start);
 
     // Refresh rate over a steady stretch.
     g.blockTimes.clear();
