@@ -240,6 +240,10 @@ void AudioCaptureCore::Shutdown() {
     host_.KillCloseTimer();
     if (dev_.IsOpen()) ForceClose();
     closedWithoutNotice_ = false;  // the owner is going away with us
+    // The window that would receive the close notification goes with us.
+    pendingCloses_ = 0;
+    queued_ = 0;
+    m_nState = Unopened;
     FreeBuffers();
     Finish();
 }

@@ -108,7 +108,8 @@ public:
     void Stop();
     // A stop asked for by another thread while `session` was recording.
     void StopSession(int32_t session);
-    // Last resort on destruction: closes a device that is still open, releases everything.
+    // Before the engine window goes: closes a device that is still open, releases everything and
+    // returns to Unopened.
     void Shutdown();
 
     // ---- device notifications and the timer; the owner is told after each notification.

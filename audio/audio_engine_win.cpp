@@ -187,8 +187,11 @@ void CAudioPlayRec::Stop() {
     // Another thread may not start a timer on our window, nor touch the engine's state while the
     // window's thread handles a block: it only asks. The request names the recording it saw, so
     // it never ends a later one, and a stop before the recording has started has no effect.
+    // The session is read first: should a new recording begin between the two reads, the request
+    // names the older one and leaves the new one alone.
+    const int32_t session = core.m_nSession;
     if (core.m_nState != AudioCaptureCore::Recording) return;
-    PostMessageW(hwnd, kMsgStopRequest, WPARAM(uint32_t(int32_t(core.m_nSession))), 0);
+    PostMessageW(hwnd, kMsgStopRequest, WPARAM(uint32_t(session)), 0);
 }
 
 LRESULT CALLBACK CAudioPlayRec::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -47,9 +47,12 @@ public:
         return 0;
     }
     bool IsOpen() const override { return open; }
-    uint32_t Start() override { log.push_back("Start"); return Fails("Start"); }
+    // Like the service: a closed handle is invalid, a header still on the device cannot be undone.
+    static constexpr uint32_t kInvalidHandle = 5, kStillPlaying = 33;
+    uint32_t Start() override { log.push_back("Start"); return open ? Fails("Start") : kInvalidHandle; }
     uint32_t Reset() override {
         log.push_back("Reset");
+        if (!open) return kInvalidHandle;
         if (uint32_t r = Fails("Reset")) return r;
         for (int b : deviceQueue) { headers[b].queued = false; returnedByReset.push_back(b); }
         deviceQueue.clear();
@@ -68,16 +71,20 @@ public:
     }
     void InitHeader(int i, uint8_t* d, uint32_t len) override { headers[i] = FakeHeader{d, len}; }
     uint32_t Prepare(int i) override {
+        if (!open) return kInvalidHandle;
         if (uint32_t r = Fails("Prepare", i)) return r;
         headers[i].prepared = true;
         return 0;
     }
     uint32_t Unprepare(int i) override {
+        if (!open) return kInvalidHandle;
+        if (headers[i].queued) return kStillPlaying;
         if (uint32_t r = Fails("Unprepare", i)) return r;
         headers[i].prepared = false;
         return 0;
     }
     uint32_t Add(int i) override {
+        if (!open) return kInvalidHandle;
         if (uint32_t r = Fails("Add", i)) return r;
         if (onAdd) onAdd(i);
         headers[i].queued = true;
@@ -391,9 +398,12 @@ TEST_F(AudioEngineTest, FailedStartClosesTheDeviceBeforeReleasingTheBlocks) {
     // The user may start again before the rolled-back device's notifications arrive: they must
     // neither count against the new ring nor report the new recording closed.
     Start();
-    for (size_t k = 0; k < dev.returnedByReset.size(); ++k) core.OnWaveInData(-1);
-    dev.returnedByReset.clear();
+    // The new headers may sit where the released ones were, so the stale notices name real blocks.
+    ASSERT_EQ(5u, dev.returnedByReset.size());
+    DeliverLate();
+    core.OnWaveInData(-1);
     core.OnWaveClose();
+    EXPECT_EQ(1u, host.messages.size());  // only the start failure itself
     EXPECT_EQ(AudioCaptureCore::Recording, core.m_nState.get());
     EXPECT_EQ(0, host.Count(kMmWimClose));
     EXPECT_EQ(5, core.QueuedBuffers());
@@ -464,6 +474,13 @@ TEST_F(AudioEngineTest, SetDeviceEndsTheRecordingAndShutdownReleasesAll) {
     EXPECT_FALSE(dev.open);
     EXPECT_TRUE(dev.headers.empty());
     EXPECT_TRUE(host.messages.empty());
+    // A new window may be made afterwards; the old one's close notification never comes to it.
+    EXPECT_EQ(AudioCaptureCore::Unopened, core.m_nState.get());
+    ASSERT_TRUE(core.Create(1));
+    core.Created();
+    Start();
+    Deliver(Tone(321));
+    EXPECT_EQ(321, core.m_nLeftLevel.get());
 }
 
 }  // namespace
