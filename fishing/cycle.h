@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "vision/capture_geometry.h"
 #include "app/shared_value.h"
 
 enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
@@ -45,7 +46,6 @@ struct FishingRunState {
     explicit FishingRunState(uint32_t startTick = 0) { m_dwStartTick = startTick; }
 };
 
-enum class CaptureKind : int { Reference = -1, BeforeCast = 0, AfterCast = 1, Patch = 2 };
 
 // How a call of FishingCycle::Run ended.
 enum class CycleEnd {
@@ -69,7 +69,7 @@ public:
 
     // Vision. Capture returns false when the game window is gone or no longer at m_rcGame;
     // the cycle then calls CaptureAbort and ends. The host must not abort by itself.
-    virtual bool Capture(CaptureKind kind) = 0;
+    virtual bool Capture(int kind) = 0;  // a CaptureKind value
     virtual std::array<double, 4> CompareWithReference() = 0;
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0

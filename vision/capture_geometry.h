@@ -54,3 +54,13 @@ inline bool MarginsValid(const GameRect& rc, int32_t cropL, int32_t cropT, int32
     return cropL >= 0 && cropT >= 0 && cropR >= 0 && cropB >= 0 &&
            ComputeCaptureArea(rc, cropL, cropT, cropR, cropB).IsValid();
 }
+
+// Which picture a capture fills: a plain integer, named as CaptureKind::BeforeCast etc.
+namespace CaptureKind {
+enum : int {
+    Reference = -1,   // taken once by every initialisation; screen-change reference
+    BeforeCast = 0,   // before every cast
+    AfterCast = 1,    // every pass while the bobber is sought
+    Patch = 2,        // 20 x 20 at the bobber box, every pass while listening
+};
+}

@@ -8,15 +8,6 @@
 
 #include "vision/capture_geometry.h"
 
-// Which picture a capture fills: a plain integer, named as CaptureKind::BeforeCast etc.
-namespace CaptureKind {
-enum : int {
-    Reference = -1,   // taken once by every initialisation; screen-change reference
-    BeforeCast = 0,   // before every cast
-    AfterCast = 1,    // every pass while the bobber is sought
-    Patch = 2,        // 20 x 20 at the bobber box, every pass while listening
-};
-}
 
 struct CaptureSet {
     // Images are BGRA (CV_8UC4), rows top-down, continuous: the capture writes whole rows.

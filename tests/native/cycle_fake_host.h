@@ -26,7 +26,7 @@ public:
     uint32_t now;
     std::optional<uint32_t> stopAt;             // a stop arrives at this tick
     std::function<void(const std::string&)> afterEvent;  // may call RequestStop()
-    std::function<bool(CaptureKind)> capture = [](CaptureKind) { return true; };
+    std::function<bool(int)> capture = [](int) { return true; };
     std::array<double, 4> compare{0.1, 0.2, 0.3, 0.0};
     uint32_t findCost = 0;                       // ms one FindBobber call takes
     std::function<bool(uint32_t sinceCast)> find = [](uint32_t) { return true; };
@@ -82,7 +82,7 @@ public:
         return stopped;
     }
 
-    bool Capture(CaptureKind k) override {
+    bool Capture(int k) override {
         Outward("capture " + std::to_string(static_cast<int>(k)), false);
         return capture(k);
     }

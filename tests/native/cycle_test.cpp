@@ -366,10 +366,10 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
 
 // A capture that finds the window moved or gone ends the run through the capture abort.
 TEST(CycleCapture, MovedWindowAbortsTheRun) {
-    for (const CaptureKind failing : {CaptureKind::BeforeCast, CaptureKind::AfterCast, CaptureKind::Patch}) {
+    for (const int failing : {CaptureKind::BeforeCast, CaptureKind::AfterCast, CaptureKind::Patch}) {
         SCOPED_TRACE(static_cast<int>(failing));
         Rig r;
-        r.host.capture = [&](CaptureKind k) { return k != failing; };
+        r.host.capture = [&](int k) { return k != failing; };
         EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
         EXPECT_EQ("abort", r.host.events.back().what);
         EXPECT_EQ(failing == CaptureKind::BeforeCast ? 0 : 1, r.run.m_iCastCount);

@@ -57,7 +57,7 @@ public:
         return true;
     }
     bool StopRequested() override { return token_.Requested(); }
-    bool Capture(CaptureKind) override { return true; }
+    bool Capture(int) override { return true; }
     std::array<double, 4> CompareWithReference() override { return {0, 0, 0, 0}; }
     void ScanBeforeCast() override {}
     void ResetBobber() override {}
