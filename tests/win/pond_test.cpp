@@ -156,6 +156,12 @@ bool Near(uint32_t p, int r, int g, int b, int tol) {
            std::abs(int(p & 255) - b) <= tol;
 }
 
+double MeanGrey(const Shot& s) {
+    double sum = 0;
+    for (uint32_t p : s.px) sum += 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+    return s.px.empty() ? 0 : sum / s.px.size();
+}
+
 // Global input, as a player's mouse and keyboard produce it.
 void ClickAt(HWND hwnd, int sx, int sy, bool right, BYTE modifier) {
     SetForegroundWindow(hwnd);
@@ -171,7 +177,15 @@ void ClickAt(HWND hwnd, int sx, int sy, bool right, BYTE modifier) {
 TEST(PondWin, CastShowsABobberOfTheConfiguredColourInsideTheFishingArea) {
     Pond pond(L"--seed 11 --colour 250,210,0 --show-min-ms 200 --show-max-ms 300 --bite-min-ms 60000 --bite-max-ms 60000");
     ASSERT_TRUE(pond.Ok());
-    pond.ResizeLikeFenwater();
+    // Fenwater takes its reference picture right after SetWindowPos returns: the resized
+    // picture must be there at once, not a frame later, or every later comparison would
+    // see a changed screen.
+    SetWindowPos(pond.Hwnd(), nullptr, 0, 0, 460, 373, SWP_NOMOVE);
+    Shot atOnce = Capture(pond.Hwnd(), 120, 60, 200, 113);
+    Sleep(400);
+    Shot later = Capture(pond.Hwnd(), 120, 60, 200, 113);
+    EXPECT_NEAR(MeanGrey(later), MeanGrey(atOnce), 8);
+    EXPECT_GT(MeanGrey(later), 30) << "water, not a black window";
     RECT wr;
     GetWindowRect(pond.Hwnd(), &wr);
     ASSERT_EQ(460, wr.right - wr.left);
