@@ -345,6 +345,25 @@ TEST(PondWin, ShiftRightClickOnTheBobberDuringTheBiteIsACatchAndAnythingElseAMis
     EXPECT_EQ("idle", second["prev"]);
 }
 
+// ALT is not in the mouse message's flags; the pond reads it from the key state. Releasing ALT
+// alone must not leave the pond stuck in its window menu either: the next cast still works.
+TEST(PondWin, AltLeftLootIsRecognisedAndThePondKeepsRunning) {
+    Pond pond(L"--seed 6 --loot ALT+LEFT --show-min-ms 100 --show-max-ms 100 --bite-min-ms 600 "
+              L"--bite-max-ms 600 --bite-window-ms 4000");
+    ASSERT_TRUE(pond.Ok());
+    pond.ResizeLikeFenwater();
+    pond.Key('1');
+    Event bob = pond.WaitFor("bobber", 3000);
+    ASSERT_FALSE(bob.empty());
+    ASSERT_FALSE(pond.WaitFor("splash", 3000).empty());
+    ClickAt(pond.Hwnd(), Int(bob, "sx"), Int(bob, "sy"), false, VK_MENU);
+    Event caught = pond.WaitFor("catch", 2000);
+    EXPECT_FALSE(caught.empty()) << "click logged as: " << pond.WaitFor("click", 10)["mods"];
+    EXPECT_EQ("ALT", pond.WaitFor("click", 10)["mods"]);
+    pond.Key('1');
+    EXPECT_FALSE(pond.WaitFor("bobber", 3000, 1).empty());
+}
+
 TEST(PondWin, BaitKeysAndClicksAreLoggedAndWmCloseEndsThePond) {
     Pond pond(L"--seed 8 --change-at-ms 1500");
     ASSERT_TRUE(pond.Ok());

@@ -322,7 +322,7 @@ inline void RenderWater(uint32_t* px, const Frame& f) {
             if (glint > 250 && s > 400) d += 20;                           // sparkle on crests
             if (n > 0) {
                 noise ^= noise << 13; noise ^= noise >> 7; noise ^= noise << 17;
-                d += int(noise % uint64_t(2 * n + 1)) - n;
+                d += int(((noise & 0xFFFF) * uint64_t(2 * n + 1)) >> 16) - n;  // no division per pixel
             }
             row[x] = Pack(br + d, bg + d, bb + d);
         }
