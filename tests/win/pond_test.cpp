@@ -46,6 +46,7 @@ public:
         started_ = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_) != 0;
         if (!started_) return;
         Event s = WaitFor("start", 10000);
+        if (WaitFor("ready", 10000).empty()) return;
         if (!s.empty()) hwnd_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(s["hwnd"], nullptr, 16)));
     }
     ~Pond() {

@@ -8,7 +8,8 @@
 //
 // Log events (fields in this order; x/y window-relative = from the top-left corner of the whole
 // window as GetWindowRect gives it, sx/sy screen pixels):
-//   start      seed pid hwnd colour loot
+//   start      seed pid hwnd colour loot         (window created, not yet shown)
+//   ready                                        (window shown and painted: wait for this one)
 //   window     x y w h client_x client_y         (outer rect on screen; client origin, window-relative)
 //   key        key vk                            (WM_KEYDOWN; key is the character or "other")
 //   cast       n prev                            (prev: idle|waiting|shown|biting)
@@ -561,6 +562,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
     SetTimer(hwnd, kFrameTimer, std::max(10, 1000 / p.opt.fps), nullptr);
     ShowWindow(hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
     UpdateWindow(hwnd);
+    GdiFlush();
+    // From here on the window is visible and painted: a driver may look for it and capture it.
+    p.log.Event("ready");
 
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) {
