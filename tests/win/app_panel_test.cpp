@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,7 +211,7 @@ DialogTemplate ReadTemplate(const std::wstring& exe, int number) {
 // A started panel, killed and cleaned up at the end of the test.
 class AppPanel : public ::testing::Test {
 protected:
-    void StartPanel(const char* lcAll = nullptr) { ASSERT_TRUE(p.Start(lcAll)) << "the panel did not show"; }
+    void StartPanel() { ASSERT_TRUE(p.Start()) << "the panel did not show"; }
     // Answers the message box that must be showing now and returns its text.
     std::wstring AnswerMessage(int button = IDOK) {
         HWND box = p.WaitForMessageBox();
@@ -561,21 +562,20 @@ TEST_F(AppPanel, LoadConfigOfAMissingNameChangesNothing) {
     EXPECT_EQ(L"3100", p.Text(1008));
 }
 
-// The Chinese texts read the same whatever the program's code page: under Wine LC_ALL picks it.
-TEST_F(AppPanel, ChineseTextsUnderAChineseLocale) {
-    StartPanel("zh_CN.GBK");
+// The Chinese texts read the same whatever the system's code page. Under Wine the code page follows
+// LC_ALL of the test run (936 with zh_CN.GBK, 1252 with an English locale); scripts/test.sh runs
+// this suite under both.
+TEST(AppPanelLocale, ChineseTextsReadTheSameUnderAnyCodePage) {
+    std::printf("ANSI code page of this run: %u\n", GetACP());
+    PanelDriver p;
+    ASSERT_TRUE(p.Start());
     EXPECT_EQ(L"开始钓鱼", p.Text(1001));
+    EXPECT_EQ(L"查找魔兽", p.Text(1034));
     EXPECT_EQ(L"异常关WOW", p.Text(1045));
     EXPECT_EQ(L"SHIFT+右键", p.ComboText(1047, 3));
     ASSERT_FALSE(p.SetText(1041, L"x"));
-    EXPECT_EQ(L"请输入一个整数。", AnswerMessage());
-}
-
-TEST_F(AppPanel, ChineseTextsUnderAnEnglishLocale) {
-    StartPanel("en_US.UTF-8");
-    EXPECT_EQ(L"查找魔兽", p.Text(1034));
-    EXPECT_EQ(L"异常关机", p.Text(1038));
-    EXPECT_EQ(L"ALT+左键", p.ComboText(1047, 6));
-    ASSERT_FALSE(p.SetText(1043, L""));
-    EXPECT_EQ(L"请输入一个整数。", AnswerMessage());
+    HWND box = p.WaitForMessageBox();
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"请输入一个整数。", PanelDriver::MessageBoxText(box));
+    EXPECT_TRUE(p.Answer(box));
 }

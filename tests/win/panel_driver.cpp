@@ -9,29 +9,6 @@ namespace {
 
 constexpr DWORD kPoll = 50;  // ms between looks for a window
 
-std::wstring Narrow2Wide(const char* s) {
-    std::wstring w;
-    for (; *s; ++s) w += static_cast<wchar_t>(static_cast<unsigned char>(*s));
-    return w;
-}
-
-// The current environment with LC_ALL (and LANG) replaced, as a CreateProcess block.
-std::vector<wchar_t> EnvironmentWithLocale(const char* lcAll) {
-    std::vector<wchar_t> block;
-    LPWCH env = GetEnvironmentStringsW();
-    for (LPWCH p = env; *p; p += wcslen(p) + 1) {
-        if (_wcsnicmp(p, L"LC_ALL=", 7) == 0 || _wcsnicmp(p, L"LANG=", 5) == 0) continue;
-        block.insert(block.end(), p, p + wcslen(p) + 1);
-    }
-    FreeEnvironmentStringsW(env);
-    for (const wchar_t* name : {L"LC_ALL=", L"LANG="}) {
-        std::wstring v = name + Narrow2Wide(lcAll);
-        block.insert(block.end(), v.c_str(), v.c_str() + v.size() + 1);
-    }
-    block.push_back(L'\0');
-    return block;
-}
-
 LRESULT SendWithTimeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* ok = nullptr, DWORD ms = 5000) {
     DWORD_PTR result = 0;
     LRESULT r = SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, ms, &result);
@@ -112,16 +89,12 @@ bool PanelDriver::FileExists(const std::wstring& name) const {
     return GetFileAttributesW(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool PanelDriver::Start(const char* lcAll, DWORD timeoutMs) {
+bool PanelDriver::Start(DWORD timeoutMs) {
     std::wstring exe = PathOf(L"Fenwater.exe");
     std::wstring cmd = L"\"" + exe + L"\"";
-    std::vector<wchar_t> env;
-    if (lcAll) env = EnvironmentWithLocale(lcAll);
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                        lcAll ? CREATE_UNICODE_ENVIRONMENT : 0, lcAll ? env.data() : nullptr,
-                        folder_.c_str(), &si, &pi_))
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_))
         return false;
     for (DWORD waited = 0; waited <= timeoutMs; waited += kPoll) {
         for (HWND h : TopLevelDialogs()) {

@@ -26,9 +26,10 @@ public:
     bool FileExists(const std::wstring& name) const;
 
     // ---- the process
-    // Starts the program and waits until its panel shows. lcAll, if given, becomes the LC_ALL of
-    // the program (under Wine that chooses its ANSI code page, e.g. "zh_CN.GBK" gives 936).
-    bool Start(const char* lcAll = nullptr, DWORD timeoutMs = 20000);
+    // Starts the program and waits until its panel shows. Under Wine the program runs with the
+    // locale (and so the ANSI code page) of the test run itself: set LC_ALL before starting Wine;
+    // an LC_ALL in the Windows environment block does not reach the new process.
+    bool Start(DWORD timeoutMs = 20000);
     bool Running() const;
     bool WaitForExit(DWORD timeoutMs = 10000, DWORD* exitCode = nullptr) const;
     DWORD Pid() const { return pi_.dwProcessId; }
