@@ -461,6 +461,29 @@ TEST_F(AppPanel, CloseBoxWithEmptyEditKeepsThePanelOpen) {
     EXPECT_TRUE(p.WaitForExit());
 }
 
+// Every check box reads the controls when clicked, "异常关WOW" (1045) included: with an edit
+// left empty each click brings the validation message back.
+TEST_F(AppPanel, CheckBoxClicksReadTheControls) {
+    StartPanel();
+    ASSERT_FALSE(p.SetText(1046, L""));
+    EXPECT_EQ(L"请输入一个整数。", AnswerMessage());
+    for (int id : {1037, 1038, 1045, 1039, 1028, 1029, 1030}) {
+        p.Click(id);
+        EXPECT_EQ(L"请输入一个整数。", AnswerMessage()) << id;
+    }
+    // The level boxes and the other bound edits read the controls too when their text changes.
+    for (int id : {1041, 1008, 1009, 1043}) {
+        EXPECT_FALSE(p.SetText(id, L"5")) << id;
+        EXPECT_EQ(L"请输入一个整数。", AnswerMessage()) << id;
+    }
+    ASSERT_TRUE(p.SetText(1046, L"5"));
+    const bool before = p.IsChecked(1045);
+    p.Click(1045);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_FALSE(p.AnyMessageBox());
+    EXPECT_NE(before, p.IsChecked(1045));
+}
+
 TEST_F(AppPanel, SaveConfigWritesSixteenKeysAndKeepsForeignLines) {
     p.WriteFile(L"Config.ini",
                 "; hand-made\r\n[config]\r\nm_xYuPiao=150\r\nm_yYuPiao=220\r\nm_xQueDing=300\r\n"

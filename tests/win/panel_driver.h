@@ -60,6 +60,7 @@ public:
     void PressKey(HWND target, UINT vk) const;  // posted key down and up
     void PressKey(int id, UINT vk) const { PressKey(Item(id), vk); }
     void CloseBox() const;                      // the caption's close box (SC_CLOSE)
+    void Cancel() const { PostMessageW(panel_, WM_COMMAND, IDCANCEL, 0); }  // like the hidden "取消"
     void SysCommand(WPARAM command) const;
     HWND Focus() const;                         // the control that has the keyboard focus
     std::pair<int, int> Selection(int id) const;  // EM_GETSEL
