@@ -92,7 +92,8 @@ INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     return FALSE;
 }
 
-// One file dialog (open or save) in the program's folder. Returns the chosen path, or empty.
+// One file dialog (open or save) starting in the program's folder. Returns where the chosen file
+// is read or written, always in the program's folder; empty when the player cancels.
 std::wstring AskForSettingsFile(HWND owner, bool saving) {
     static const wchar_t kFilter[] = L"Ini Files(*.ini)\0*.ini\0All Files(*.*)\0*.*\0\0";
     std::vector<wchar_t> name(32768, L'\0');
@@ -109,7 +110,7 @@ std::wstring AskForSettingsFile(HWND owner, bool saving) {
     ofn.lpstrDefExt = L"Ini";
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     BOOL ok = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    return ok ? std::wstring(name.data()) : std::wstring();
+    return ok ? PathInProgramFolder(folder, name.data()) : std::wstring();
 }
 
 }  // namespace
@@ -369,26 +370,24 @@ void CBrimlowDlg::LoadConfigAtStartup() {
 }
 
 void CBrimlowDlg::SaveConfig() {
-    std::wstring picked = AskForSettingsFile(m_hWnd, true);
-    if (picked.empty()) return;
-    CIniFile file(PathInProgramFolder(ModuleDirectory(), picked));
+    const std::wstring path = AskForSettingsFile(m_hWnd, true);
+    if (path.empty()) return;
     // The members as they stand; the controls are not read again first.
-    IniStatus st = SaveSettingsFile(*this, file);
+    IniStatus st = SaveSettingsFile(*this, CIniFile(path));
     if (st != IniStatus::Ok) {
-        ShowMessage(SettingsFileErrorText(st, true, file.Path()).c_str(), MB_OK | MB_ICONERROR);
+        ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessage(L"保存成功");
 }
 
 void CBrimlowDlg::LoadConfig() {
-    std::wstring picked = AskForSettingsFile(m_hWnd, false);
-    if (picked.empty()) return;
-    CIniFile file(PathInProgramFolder(ModuleDirectory(), picked));
+    const std::wstring path = AskForSettingsFile(m_hWnd, false);
+    if (path.empty()) return;
     // A name that is not in the program's folder (or cannot be read) changes nothing.
-    IniStatus st = LoadSettingsFile(*this, file);
+    IniStatus st = LoadSettingsFile(*this, CIniFile(path));
     if (st != IniStatus::Ok) {
-        ShowMessage(SettingsFileErrorText(st, false, file.Path()).c_str(), MB_OK | MB_ICONERROR);
+        ShowMessage(SettingsFileErrorText(st, false, path).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);

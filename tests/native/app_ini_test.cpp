@@ -4,40 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/ini_file.h"
 #include "app/module_path.h"
+#include "app_test_folder.h"
 
 namespace fs = std::filesystem;
 
-// A fresh folder per test, removed afterwards.
-class AppIniFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("fw-ini-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-    std::wstring Path(const char* name) const { return (dir_ / name).wstring(); }
-    void Write(const char* name, const std::string& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-    std::string Read(const char* name) const {
-        std::ifstream f(dir_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    fs::path dir_;
-};
+using AppIniFile = AppTestFolder;
 
 TEST(AppIniParse, ValuesReadAsDecimalWithSaturation) {
     struct Case { const char* text; int32_t want; } cases[] = {

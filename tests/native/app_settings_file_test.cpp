@@ -1,37 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/settings_file.h"
+#include "app_test_folder.h"
 
 namespace fs = std::filesystem;
 
-class AppSettingsFile : public ::testing::Test {
+class AppSettingsFile : public AppTestFolder {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("fw-settings-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    CIniFile File(const char* name = "config.ini") const { return CIniFile((dir_ / name).wstring()); }
-    void Write(const std::string& bytes, const char* name = "config.ini") const {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    }
-    std::string Read(const char* name = "config.ini") const {
-        std::ifstream f(dir_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    fs::path dir_;
+    CIniFile File(const char* name = "config.ini") const { return CIniFile(Path(name)); }
+    void Write(const std::string& bytes, const char* name = "config.ini") const { AppTestFolder::Write(name, bytes); }
+    std::string Read(const char* name = "config.ini") const { return AppTestFolder::Read(name); }
 };
+
+// What the start-up reads (the screen size and the loot list come between these in the panel).
+void ReadStartupSettings(FishingSettings& s, const IniDocument& doc) {
+    ReadSettings(s, doc, kStartupKeys);
+    ReadSettings(s, doc, kStartupLateKeys);
+    ReadSettings(s, doc, kClickPointKeys);
+}
 
 template <std::size_t N>
 std::vector<std::string> Names(const std::array<SettingKey, N>& keys) {
@@ -63,9 +53,7 @@ TEST_F(AppSettingsFile, NoFileGivesAllTwentyAtZero) {
     FishingSettings s;
     IniDocument doc;
     EXPECT_EQ(IniStatus::Missing, File().Load(doc));
-    ReadSettings(s, doc, kStartupKeys);
-    ReadSettings(s, doc, kStartupLateKeys);
-    ReadSettings(s, doc, kClickPointKeys);
+    ReadStartupSettings(s, doc);
     std::size_t n = 0;
     for (const auto& k : kStartupKeys) { EXPECT_EQ(0, s.*k.member) << k.name; ++n; }
     for (const auto& k : kStartupLateKeys) { EXPECT_EQ(0, s.*k.member) << k.name; ++n; }
@@ -79,9 +67,7 @@ TEST_F(AppSettingsFile, ValuesAreTakenUnclamped) {
     FishingSettings s;
     IniDocument doc;
     ASSERT_EQ(IniStatus::Ok, File().Load(doc));
-    ReadSettings(s, doc, kStartupKeys);
-    ReadSettings(s, doc, kStartupLateKeys);
-    ReadSettings(s, doc, kClickPointKeys);
+    ReadStartupSettings(s, doc);
     EXPECT_EQ(500, s.m_iColorL);
     EXPECT_EQ(9, s.m_iGetKey);
     EXPECT_EQ(-20, s.m_xYuPiao);
