@@ -33,12 +33,20 @@ wtlog="$FW_BUILD/windows-tests.log"
 wintests="$FW_BUILD/windows/bin/fenwater_wintests.exe"
 if [ -f "$wintests" ]; then
   before=$failed
-  (cd "$FW_BUILD/windows/bin" && timeout "${FW_WINTEST_TIMEOUT:-2400}" wine "$wintests" ${FW_WINTEST_FILTER:+--gtest_filter=$FW_WINTEST_FILTER}) \
+  # An English system first (Wine's ANSI code page 1252), whatever the caller's locale.
+  (cd "$FW_BUILD/windows/bin" && LC_ALL=C.UTF-8 timeout "${FW_WINTEST_TIMEOUT:-2400}" wine "$wintests" ${FW_WINTEST_FILTER:+--gtest_filter=$FW_WINTEST_FILTER}) \
     > "$wtlog" 2>&1
   win_rc=$?
   grep -aE '^\[  (FAILED|PASSED) |^\[==========\]|^\[ RUN      \]|Failure|error' "$wtlog" | grep -avE '^\[ RUN' | head -n 200 || true
   count_gtest "$wtlog"
   [ "$win_rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "Windows tests exited with $win_rc (log: $wtlog)"; }
+  # The locale suites once more as on a Chinese Windows: LC_ALL picks Wine's ANSI code page (936).
+  before=$failed
+  (cd "$FW_BUILD/windows/bin" && LC_ALL=zh_CN.GBK timeout 600 wine "$wintests" --gtest_filter='*Locale*') > "$wtlog.zh" 2>&1
+  zh_rc=$?
+  grep -aE '^\[  (FAILED|PASSED) |Failure' "$wtlog.zh" | sed 's/^/zh_CN.GBK: /' || true
+  count_gtest "$wtlog.zh"
+  [ "$zh_rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "zh_CN.GBK run exited with $zh_rc (log: $wtlog.zh)"; }
 fi
 fw_services_stop; trap - EXIT
 

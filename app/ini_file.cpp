@@ -1,0 +1,218 @@
+#include "app/ini_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+// One line of the text: [begin, contentEnd) is its content without "\r\n", [begin, next) with it.
+struct Line {
+    std::size_t begin, contentEnd, next;
+};
+
+Line LineAt(const std::string& text, std::size_t pos) {
+    std::size_t nl = text.find('\n', pos);
+    Line l{pos, nl == std::string::npos ? text.size() : nl, nl == std::string::npos ? text.size() : nl + 1};
+    if (l.contentEnd > l.begin && text[l.contentEnd - 1] == '\r') --l.contentEnd;
+    return l;
+}
+
+enum class Kind { Blank, Comment, Section, Entry, Other };
+
+struct Parsed {
+    Kind kind;
+    std::string_view name;   // section or key name, trimmed
+    std::size_t eq = 0;      // offset of '=' within the line (entries)
+};
+
+Parsed Classify(std::string_view content) {
+    std::string_view t = Trim(content);
+    if (t.empty()) return {Kind::Blank, {}};
+    if (t.front() == ';') return {Kind::Comment, {}};
+    if (t.front() == '[') {
+        std::string_view inner = t.substr(1);
+        std::size_t close = inner.find(']');
+        return {Kind::Section, Trim(inner.substr(0, close))};
+    }
+    std::size_t eq = content.find('=');
+    if (eq == std::string_view::npos) return {Kind::Other, {}};
+    return {Kind::Entry, Trim(content.substr(0, eq)), eq};
+}
+
+// Finds the first line holding key in (any block of) section. Returns false if none.
+bool FindKey(const std::string& text, std::string_view section, std::string_view key, Line& found,
+             Parsed& parsed) {
+    bool inSection = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        Line l = LineAt(text, pos);
+        Parsed p = Classify(std::string_view(text).substr(l.begin, l.contentEnd - l.begin));
+        if (p.kind == Kind::Section) {
+            inSection = SameName(p.name, section);
+        } else if (inSection && p.kind == Kind::Entry && SameName(p.name, key)) {
+            found = l;
+            parsed = p;
+            return true;
+        }
+        pos = l.next;
+    }
+    return false;
+}
+
+std::string LineEnding(const std::string& text) {
+    std::size_t nl = text.find('\n');
+    if (nl == std::string::npos) return "\r\n";
+    return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
+}
+
+#ifdef _WIN32
+FILE* OpenFile(const std::wstring& path, bool write) { return _wfopen(path.c_str(), write ? L"wb" : L"rb"); }
+#else
+std::string Utf8(const std::wstring& w) {
+    std::string out;
+    for (wchar_t wc : w) {
+        auto c = static_cast<uint32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+FILE* OpenFile(const std::wstring& path, bool write) { return std::fopen(Utf8(path).c_str(), write ? "wb" : "rb"); }
+#endif
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+int32_t ParseProfileInt(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    // Accumulate the magnitude, stopping growth once it is past every 32-bit value.
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    int64_t magnitude = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        if (magnitude <= kLimit) magnitude = magnitude * 10 + (s[i] - '0');
+    if (negative) return magnitude >= kLimit ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(-magnitude);
+    return magnitude >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
+}
+
+int32_t IniDocument::GetInt(std::string_view section, std::string_view key) const {
+    Line l{};
+    Parsed p{};
+    if (!FindKey(text_, section, key, l, p)) return 0;
+    return ParseProfileInt(std::string_view(text_).substr(l.begin + p.eq + 1, l.contentEnd - l.begin - p.eq - 1));
+}
+
+void IniDocument::SetInt(std::string_view section, std::string_view key, int32_t value) {
+    const std::string number = std::to_string(value);
+    Line l{};
+    Parsed p{};
+    if (FindKey(text_, section, key, l, p)) {
+        // Keep the key as the file spells it; the line becomes "key=value".
+        std::string line = std::string(p.name) + "=" + number;
+        text_.replace(l.begin, l.contentEnd - l.begin, line);
+        return;
+    }
+    const std::string eol = LineEnding(text_);
+    const std::string entry = std::string(key) + "=" + number;
+    // Where the first block of the section ends: after its last non-blank line.
+    bool inFirst = false, seen = false;
+    std::size_t insertAt = std::string::npos;
+    for (std::size_t pos = 0; pos < text_.size();) {
+        Line cur = LineAt(text_, pos);
+        Parsed q = Classify(std::string_view(text_).substr(cur.begin, cur.contentEnd - cur.begin));
+        if (q.kind == Kind::Section) {
+            if (inFirst) break;
+            if (!seen && SameName(q.name, section)) {
+                inFirst = seen = true;
+                insertAt = cur.next;
+            }
+        } else if (inFirst && q.kind != Kind::Blank) {
+            insertAt = cur.next;
+        }
+        pos = cur.next;
+    }
+    if (insertAt != std::string::npos) {
+        // The line before insertAt may be the unterminated last line of the file.
+        std::string add = entry + eol;
+        if (insertAt > 0 && text_[insertAt - 1] != '\n') add = eol + entry;
+        text_.insert(insertAt, add);
+        return;
+    }
+    std::string add;
+    if (!text_.empty() && text_.back() != '\n') add += eol;
+    add += "[" + std::string(section) + "]" + eol + entry + eol;
+    text_ += add;
+}
+
+IniStatus CIniFile::Load(IniDocument& doc) const {
+    doc = IniDocument();
+    errno = 0;
+    FilePtr f(OpenFile(path_, false));
+    if (!f) return errno == ENOENT ? IniStatus::Missing : IniStatus::Unreadable;
+    std::string text;
+    char buf[64 * 1024];
+    for (;;) {
+        std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+        if (n == 0) break;
+        if (text.size() + n > kMaxBytes) return IniStatus::TooLarge;
+        text.append(buf, n);
+    }
+    if (std::ferror(f.get())) return IniStatus::Unreadable;
+    doc = IniDocument(std::move(text));
+    return IniStatus::Ok;
+}
+
+IniStatus CIniFile::Save(const IniDocument& doc) const {
+    FILE* raw = OpenFile(path_, true);
+    if (!raw) return IniStatus::WriteFailed;
+    const std::string& t = doc.Text();
+    bool ok = std::fwrite(t.data(), 1, t.size(), raw) == t.size();
+    ok = (std::fflush(raw) == 0) && ok;
+    ok = (std::fclose(raw) == 0) && ok;
+    return ok ? IniStatus::Ok : IniStatus::WriteFailed;
+}
+
+bool CIniFile::WriteConfigInt(const char* key, int32_t value) const {
+    IniDocument doc;
+    IniStatus st = Load(doc);
+    if (st != IniStatus::Ok && st != IniStatus::Missing) return false;  // never overwrite what we could not read
+    doc.SetInt(kConfigSection, key, value);
+    return Save(doc) == IniStatus::Ok;
+}

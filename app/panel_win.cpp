@@ -1,0 +1,407 @@
+// The control panel's life: creation, start-up order, system menu and About box, painting when
+// minimised, closing, and the settings handlers (file, sliders, loot key, bound controls).
+#include "app/panel_win.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "app/ini_file.h"
+#include "app/module_path.h"
+#include "app/settings_file.h"
+
+CBrimlowDlg* g_pMainDlg = nullptr;
+
+namespace {
+
+constexpr const wchar_t* kMessageCaption = L"Fenwater";
+
+// The loot-key list 1047; the index is m_iGetKey.
+constexpr const wchar_t* kLootKeyTexts[] = {L"左键", L"右键", L"SHIFT+左键", L"SHIFT+右键",
+                                            L"CTRL+左键", L"CTRL+右键", L"ALT+左键", L"ALT+右键"};
+
+struct SliderBinding {
+    int id;
+    SharedInt FishingSettings::*member;
+    int min, max;
+};
+// In the order the scroll handler reads them (also the order "LoadConfig" moves them).
+constexpr SliderBinding kSliders[] = {
+    {IDC_SLIDER_COLOR_L, &FishingSettings::m_iColorL, 0, 360},
+    {IDC_SLIDER_COLOR_H, &FishingSettings::m_iColorH, 0, 360},
+    {IDC_SLIDER_SL, &FishingSettings::m_iSL, 0, 255},
+    {IDC_SLIDER_SH, &FishingSettings::m_iSH, 0, 255},
+    {IDC_SLIDER_VL, &FishingSettings::m_iVL, 0, 255},
+    {IDC_SLIDER_VH, &FishingSettings::m_iVH, 0, 255},
+    {IDC_SLIDER_FISH_MOVE, &FishingSettings::m_iFishMove, 0, 300},
+    {IDC_SLIDER_DE, &FishingSettings::m_iDE, 0, 3},
+    {IDC_SLIDER_DLEN, &FishingSettings::m_iDLen, 0, 3},
+    {IDC_SLIDER_ELEN, &FishingSettings::m_iELen, 0, 3},
+    {IDC_SLIDER_FIND_TIMES, &FishingSettings::m_iAllFindFloatTimes, 1, 200},
+    {IDC_SLIDER_SCREEN_CHANGE, &FishingSettings::m_iScreenChange, 0, 100},
+};
+// The start-up sets the ranges, then the positions, in these orders.
+constexpr int kRangeOrder[] = {IDC_SLIDER_COLOR_L, IDC_SLIDER_COLOR_H, IDC_SLIDER_SL, IDC_SLIDER_SH,
+                               IDC_SLIDER_VL, IDC_SLIDER_VH, IDC_SLIDER_FISH_MOVE, IDC_SLIDER_DLEN,
+                               IDC_SLIDER_ELEN, IDC_SLIDER_FIND_TIMES, IDC_SLIDER_DE, IDC_SLIDER_SCREEN_CHANGE};
+constexpr int kStartPositionOrder[] = {IDC_SLIDER_COLOR_L, IDC_SLIDER_COLOR_H, IDC_SLIDER_SL, IDC_SLIDER_SH,
+                                       IDC_SLIDER_VL, IDC_SLIDER_VH, IDC_SLIDER_DE, IDC_SLIDER_DLEN,
+                                       IDC_SLIDER_ELEN, IDC_SLIDER_FIND_TIMES, IDC_SLIDER_FISH_MOVE,
+                                       IDC_SLIDER_SCREEN_CHANGE};
+
+const SliderBinding& SliderById(int id) {
+    for (const SliderBinding& s : kSliders)
+        if (s.id == id) return s;
+    return kSliders[0];  // not reached: every id above is in kSliders
+}
+
+// The dialog's controls as the data exchange sees them.
+class PanelControls : public IPanelControls {
+public:
+    explicit PanelControls(CBrimlowDlg& dlg) : dlg_(dlg) {}
+    bool IsChecked(int id) override { return dlg_.IsItemChecked(id); }
+    void SetChecked(int id, bool c) override { dlg_.SetItemChecked(id, c); }
+    std::wstring GetText(int id) override { return dlg_.GetItemText(id); }
+    void SetText(int id, const std::wstring& t) override { dlg_.SetItemText(id, t.c_str()); }
+    void ShowMessage(const wchar_t* text) override { dlg_.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION); }
+    void FocusAndSelectAll(int id) override {
+        // WM_NEXTDLGCTL moves the focus the dialog way (the default button follows);
+        // the edit then gets its whole text selected.
+        SendMessageW(dlg_.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(dlg_.Item(id)), TRUE);
+        SendDlgItemMessageW(dlg_.m_hWnd, id, EM_SETSEL, 0, -1);
+    }
+
+private:
+    CBrimlowDlg& dlg_;
+};
+
+INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
+            EndDialog(hwnd, LOWORD(wp));
+            return TRUE;
+        }
+        break;
+    }
+    return FALSE;
+}
+
+// One file dialog (open or save) starting in the program's folder. Returns where the chosen file
+// is read or written, always in the program's folder; empty when the player cancels.
+std::wstring AskForSettingsFile(HWND owner, bool saving) {
+    static const wchar_t kFilter[] = L"Ini Files(*.ini)\0*.ini\0All Files(*.*)\0*.*\0\0";
+    std::vector<wchar_t> name(32768, L'\0');
+    if (saving) lstrcpynW(name.data(), L"config.ini", static_cast<int>(name.size()));
+    const std::wstring folder = ModuleDirectory();
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = name.data();
+    ofn.nMaxFile = static_cast<DWORD>(name.size());
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrDefExt = L"Ini";
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    BOOL ok = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+    return ok ? PathInProgramFolder(folder, name.data()) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring ModuleDirectory() {
+    // Long enough for any path Windows allows, so a deep folder never cuts the name.
+    std::vector<wchar_t> buf(32768);
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    return FolderOfModulePath(std::wstring(buf.data(), n));
+}
+
+// ------------------------------------------------------------------ life
+
+CBrimlowDlg::CBrimlowDlg() {
+    m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    g_pMainDlg = this;
+}
+
+CBrimlowDlg::~CBrimlowDlg() {
+    // First the run (the worker may still use the images and the audio engine), then the rest.
+    EndRunForExit();
+    if (g_pMainDlg == this) g_pMainDlg = nullptr;
+}
+
+INT_PTR CBrimlowDlg::DoModal() {
+    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_FENWATER_DIALOG), nullptr,
+                           &CBrimlowDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK CBrimlowDlg::DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    CBrimlowDlg* self = nullptr;
+    if (msg == WM_INITDIALOG) {
+        self = reinterpret_cast<CBrimlowDlg*>(lp);
+        SetWindowLongPtrW(hwnd, DWLP_USER, lp);
+        self->m_hWnd = hwnd;
+    } else {
+        self = reinterpret_cast<CBrimlowDlg*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    }
+    if (!self) return FALSE;
+    INT_PTR r = self->HandleMessage(msg, wp, lp);
+    if (msg == WM_NCDESTROY) self->m_hWnd = nullptr;
+    return r;
+}
+
+INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_INITDIALOG:
+        return OnInitDialog();
+    case WM_COMMAND:
+        // While the exchange runs, its own writes and anything sent meanwhile start no handler.
+        if (m_exchange.Running()) return TRUE;
+        OnCommand(LOWORD(wp), HIWORD(wp));
+        return TRUE;
+    case WM_HSCROLL:
+        OnSliderScroll();
+        return FALSE;  // and the default processing
+    case WM_SYSCOMMAND:
+        if (!OnSysCommand(wp)) return FALSE;
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 0);
+        return TRUE;
+    case WM_PAINT:
+        return OnPaint();
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<INT_PTR>(m_hIcon);
+    case WM_REFRESH_GAMELIST:
+        RefreshGameList();
+        return TRUE;
+    }
+    (void)lp;
+    return FALSE;
+}
+
+BOOL CBrimlowDlg::OnInitDialog() {
+    // 1. The bound edits and check boxes show the start values.
+    UpdateDataToControls();
+
+    // 2. The About entry of the system menu.
+    if (HMENU sys = GetSystemMenu(m_hWnd, FALSE)) {
+        wchar_t text[256] = L"";
+        if (LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, text, 256) > 0 && text[0]) {
+            AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, text);
+        }
+    }
+
+    // 3. Icons, big then small.
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    // 4. The settings file beside the program, the screen size and the loot-key list.
+    LoadConfigAtStartup();
+
+    // 5., 6. Slider ranges, then positions.
+    SetSliderRanges();
+    for (int id : kStartPositionOrder) SetSliderPos(id, this->*SliderById(id).member);
+
+    // 7. Every bound edit and check box from the loaded members.
+    UpdateDataToControls();
+
+    // 8. The random jitter of the cursor paths.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+    // 9. Nothing to start or stop before "初始化".
+    EnableItem(IDC_START_FISHING, false);
+    EnableItem(IDC_STOP_FISHING, false);
+
+    // 10., 11. Recording devices and the audio engine.
+    InitAudioDevices();
+
+    // 12. The focus goes to the first tab stop.
+    return TRUE;
+}
+
+void CBrimlowDlg::OnCommand(int id, int code) {
+    switch (id) {
+    case IDOK: OnOK(); return;
+    case IDCANCEL: EndDialog(m_hWnd, IDCANCEL); return;
+    }
+    switch (code) {
+    case BN_CLICKED:
+        switch (id) {
+        case IDC_SAVE_MOUSE: case IDC_SHUTDOWN_ON_ERROR: case IDC_MV: case IDC_AUTO_BAIT:
+        case IDC_SHOW_FLOAT: case IDC_TEST_FLOAT:
+        case IDC_CLOSE_GAME_ON_ERROR:  // bound like the others, so a tick takes effect at once
+            UpdateFromControls(); return;
+        case IDC_FIND_GAME: OnFindGame(); return;
+        case IDC_INITIALIZE: OnInitialize(); return;
+        case IDC_START_FISHING: OnStart(); return;
+        case IDC_STOP_FISHING: OnStop(); return;
+        case IDC_SAVE_CONFIG: SaveConfig(); return;
+        case IDC_LOAD_CONFIG: LoadConfig(); return;
+        }
+        return;
+    case EN_CHANGE:
+        switch (id) {
+        case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_LEFT_LEVEL: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+            UpdateFromControls(); return;
+        case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
+            OnCropEdgeChanged(id); return;
+        }
+        return;
+    case CBN_SELCHANGE:
+        if (id == IDC_LOOT_KEY) OnSelectLootKey();
+        else if (id == IDC_GAME_LIST) OnSelectGameWindow();
+        return;
+    }
+}
+
+bool CBrimlowDlg::OnSysCommand(WPARAM id) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        ShowAboutBox();
+        return true;
+    }
+    if ((id & 0xFFF0) == SC_CLOSE) {
+        OnOK();  // the close box reads the controls like Enter does
+        return true;
+    }
+    return false;
+}
+
+void CBrimlowDlg::ShowAboutBox() {
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUTBOX), m_hWnd, AboutProc, 0);
+}
+
+bool CBrimlowDlg::OnPaint() {
+    if (!IsIconic(m_hWnd)) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT rc;
+    GetClientRect(m_hWnd, &rc);
+    int x = (rc.right - rc.left - GetSystemMetrics(SM_CXICON) + 1) / 2;
+    int y = (rc.bottom - rc.top - GetSystemMetrics(SM_CYICON) + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &ps);
+    return true;
+}
+
+void CBrimlowDlg::OnOK() {
+    if (UpdateDataFromControls()) EndDialog(m_hWnd, IDOK);
+}
+
+// ------------------------------------------------------------------ controls
+
+void CBrimlowDlg::UpdateDataToControls() {
+    PanelControls c(*this);
+    m_exchange.ToControls(c);
+}
+
+bool CBrimlowDlg::UpdateDataFromControls() {
+    PanelControls c(*this);
+    return m_exchange.ToMembers(c);
+}
+
+void CBrimlowDlg::SetItemText(int id, const wchar_t* text) { SetDlgItemTextW(m_hWnd, id, text); }
+
+std::wstring CBrimlowDlg::GetItemText(int id) const {
+    HWND h = Item(id);
+    int n = GetWindowTextLengthW(h);
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(h, s.data(), n + 1);
+    s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return s;
+}
+
+void CBrimlowDlg::EnableItem(int id, bool enable) { EnableWindow(Item(id), enable ? TRUE : FALSE); }
+
+bool CBrimlowDlg::IsItemChecked(int id) const { return IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED; }
+
+void CBrimlowDlg::SetItemChecked(int id, bool checked) {
+    CheckDlgButton(m_hWnd, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int CBrimlowDlg::GetSliderPos(int id) const {
+    return static_cast<int>(SendDlgItemMessageW(m_hWnd, id, TBM_GETPOS, 0, 0));
+}
+
+void CBrimlowDlg::SetSliderPos(int id, int pos) { SendDlgItemMessageW(m_hWnd, id, TBM_SETPOS, TRUE, pos); }
+
+int CBrimlowDlg::ShowMessage(const wchar_t* text, UINT type) {
+    return MessageBoxW(m_hWnd, text, kMessageCaption, type);
+}
+
+void CBrimlowDlg::SetSliderRanges() {
+    for (int id : kRangeOrder) {
+        const SliderBinding& s = SliderById(id);
+        SendDlgItemMessageW(m_hWnd, id, TBM_SETRANGEMIN, FALSE, s.min);
+        SendDlgItemMessageW(m_hWnd, id, TBM_SETRANGEMAX, FALSE, s.max);
+    }
+}
+
+void CBrimlowDlg::SetSliderPositions() {
+    for (const SliderBinding& s : kSliders) SetSliderPos(s.id, this->*s.member);
+}
+
+void CBrimlowDlg::FillLootKeyList() {
+    HWND list = Item(IDC_LOOT_KEY);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const wchar_t* text : kLootKeyTexts)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    // An index outside 0..7 leaves the list without a selection.
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
+}
+
+// ------------------------------------------------------------------ settings handlers
+
+void CBrimlowDlg::LoadConfigAtStartup() {
+    // A missing or unreadable file reads as all zeros, like an empty one.
+    IniDocument doc;
+    CIniFile(ModuleDirectory() + L"\\Config.ini").Load(doc);
+    ReadSettings(*this, doc, kStartupKeys);
+    m_iScreenW = GetSystemMetrics(SM_CXSCREEN);
+    m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
+    ReadSettings(*this, doc, kStartupLateKeys);
+    FillLootKeyList();
+    ReadSettings(*this, doc, kClickPointKeys);
+}
+
+void CBrimlowDlg::SaveConfig() {
+    const std::wstring path = AskForSettingsFile(m_hWnd, true);
+    if (path.empty()) return;
+    // The members as they stand; the controls are not read again first.
+    IniStatus st = SaveSettingsFile(*this, CIniFile(path));
+    if (st != IniStatus::Ok) {
+        ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    ShowMessage(L"保存成功");
+}
+
+void CBrimlowDlg::LoadConfig() {
+    const std::wstring path = AskForSettingsFile(m_hWnd, false);
+    if (path.empty()) return;
+    // A name that is not in the program's folder (or cannot be read) changes nothing.
+    IniStatus st = LoadSettingsFile(*this, CIniFile(path));
+    if (st != IniStatus::Ok) {
+        ShowMessage(SettingsFileErrorText(st, false, path).c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
+    SetSliderPositions();
+    UpdateDataToControls();
+}
+
+void CBrimlowDlg::UpdateFromControls() { UpdateDataFromControls(); }
+
+void CBrimlowDlg::OnSliderScroll() {
+    for (const SliderBinding& s : kSliders) this->*s.member = GetSliderPos(s.id);
+}
+
+void CBrimlowDlg::OnSelectLootKey() {
+    LRESULT sel = SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_GETCURSEL, 0, 0);
+    if (sel != CB_ERR) m_iGetKey = static_cast<int32_t>(sel);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Which settings the settings file holds, in which order they are read and written, and the
+// player-facing texts of a failed save or load.
+#include <array>
+#include <string>
+
+#include "app/ini_file.h"
+#include "app/settings.h"
+
+struct SettingKey {
+    const char* name;                     // the ini key, the member's name
+    SharedInt FishingSettings::*member;
+};
+
+// Start-up load: these fourteen, then the screen size, then kStartupLateKeys, then the loot-key
+// list is filled, then kClickPointKeys.
+extern const std::array<SettingKey, 14> kStartupKeys;
+extern const std::array<SettingKey, 2> kStartupLateKeys;
+// The four click points of the 10-minute bait: read from the file, never written.
+extern const std::array<SettingKey, 4> kClickPointKeys;
+// The sixteen settings "SaveConfig" writes and "LoadConfig" reads, in that order.
+extern const std::array<SettingKey, 16> kSavedKeys;
+
+// Reads keys (default 0) from section "config" of doc into s.
+template <std::size_t N>
+void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<SettingKey, N>& keys) {
+    for (const SettingKey& k : keys) s.*k.member = doc.GetInt(kConfigSection, k.name);
+}
+
+// Writes the sixteen saved settings into the file in one go, keeping every other line. An existing
+// file that cannot be read is left alone (its content would be lost). Ok, or the reason it failed.
+IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file);
+
+// Reads the sixteen saved settings and the four click points. s changes only when the result is Ok:
+// a missing or unreadable file leaves every setting as it was.
+IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file);
+
+// The message box text for a failed save or load, naming the file.
+std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path);

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings_file.h"
+#include "app_test_folder.h"
+
+namespace fs = std::filesystem;
+
+class AppSettingsFile : public AppTestFolder {
+protected:
+    CIniFile File(const char* name = "config.ini") const { return CIniFile(Path(name)); }
+    void Write(const std::string& bytes, const char* name = "config.ini") const { AppTestFolder::Write(name, bytes); }
+    std::string Read(const char* name = "config.ini") const { return AppTestFolder::Read(name); }
+};
+
+// What the start-up reads (the screen size and the loot list come between these in the panel).
+void ReadStartupSettings(FishingSettings& s, const IniDocument& doc) {
+    ReadSettings(s, doc, kStartupKeys);
+    ReadSettings(s, doc, kStartupLateKeys);
+    ReadSettings(s, doc, kClickPointKeys);
+}
+
+template <std::size_t N>
+std::vector<std::string> Names(const std::array<SettingKey, N>& keys) {
+    std::vector<std::string> out;
+    for (const auto& k : keys) out.push_back(k.name);
+    return out;
+}
+
+// The orders are part of the file's behaviour: a new file written by a save lists the keys in
+// exactly this order, and the start-up reads the screen size and fills the loot list between them.
+TEST(AppSettingsKeys, ReadAndWriteOrders) {
+    EXPECT_EQ((std::vector<std::string>{"m_iColorH", "m_iMoveDistance3", "m_iColorL", "m_iSH", "m_iSL",
+                                        "m_iVL", "m_iVH", "m_iFishMove", "m_iWaitTime", "m_iDE", "m_iDLen",
+                                        "m_iELen", "m_iAllFindFloatTimes", "m_iScreenChange"}),
+              Names(kStartupKeys));
+    EXPECT_EQ((std::vector<std::string>{"m_iKeepTime", "m_iGetKey"}), Names(kStartupLateKeys));
+    EXPECT_EQ((std::vector<std::string>{"m_xYuPiao", "m_yYuPiao", "m_xQueDing", "m_yQueDing"}),
+              Names(kClickPointKeys));
+    EXPECT_EQ((std::vector<std::string>{"m_iMoveDistance3", "m_iColorH", "m_iColorL", "m_iSH",
+                                        "m_iScreenChange", "m_iSL", "m_iVL", "m_iVH", "m_iFishMove",
+                                        "m_iWaitTime", "m_iDE", "m_iDLen", "m_iELen",
+                                        "m_iAllFindFloatTimes", "m_iKeepTime", "m_iGetKey"}),
+              Names(kSavedKeys));
+}
+
+// The start-up load reads every persisted setting, so a missing file puts all twenty at 0,
+// the construction values of the wait time and the threshold included.
+TEST_F(AppSettingsFile, NoFileGivesAllTwentyAtZero) {
+    FishingSettings s;
+    IniDocument doc;
+    EXPECT_EQ(IniStatus::Missing, File().Load(doc));
+    ReadStartupSettings(s, doc);
+    std::size_t n = 0;
+    for (const auto& k : kStartupKeys) { EXPECT_EQ(0, s.*k.member) << k.name; ++n; }
+    for (const auto& k : kStartupLateKeys) { EXPECT_EQ(0, s.*k.member) << k.name; ++n; }
+    for (const auto& k : kClickPointKeys) { EXPECT_EQ(0, s.*k.member) << k.name; ++n; }
+    EXPECT_EQ(20u, n);
+    EXPECT_EQ(120, s.m_iCropL);  // panel-only settings are not the file's
+}
+
+TEST_F(AppSettingsFile, ValuesAreTakenUnclamped) {
+    Write("[Config]\nm_iColorL=500\nM_IGETKEY=9\nm_xYuPiao=-20\nm_iWaitTime=25ms\n");
+    FishingSettings s;
+    IniDocument doc;
+    ASSERT_EQ(IniStatus::Ok, File().Load(doc));
+    ReadStartupSettings(s, doc);
+    EXPECT_EQ(500, s.m_iColorL);
+    EXPECT_EQ(9, s.m_iGetKey);
+    EXPECT_EQ(-20, s.m_xYuPiao);
+    EXPECT_EQ(25, s.m_iWaitTime);
+}
+
+TEST_F(AppSettingsFile, SaveIntoNewFileWritesTheSixteenInOrder) {
+    FishingSettings s;
+    int v = 1;
+    for (const auto& k : kSavedKeys) s.*k.member = v++;
+    s.m_xYuPiao = 77;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    std::string want = "[config]\r\n";
+    v = 1;
+    for (const auto& k : kSavedKeys) want += std::string(k.name) + "=" + std::to_string(v++) + "\r\n";
+    EXPECT_EQ(want, Read());  // no click points: they are never written
+}
+
+TEST_F(AppSettingsFile, SaveOverExistingFileKeepsClickPointsAndForeignLines) {
+    Write("; written by hand\n[config]\nm_xYuPiao=100\nm_yYuPiao=200\nM_ICOLORL=1\nm_xQueDing=300\n"
+          "m_yQueDing=400\n\n[notes]\nlake=north\n");
+    FishingSettings s;
+    s.m_iColorL = 42;
+    s.m_iGetKey = 7;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    std::string text = Read();
+    EXPECT_EQ(0u, text.find("; written by hand\n[config]\nm_xYuPiao=100\nm_yYuPiao=200\nM_ICOLORL=42\n"
+                            "m_xQueDing=300\nm_yQueDing=400\nm_iMoveDistance3=1000\n"));
+    EXPECT_NE(std::string::npos, text.find("m_iGetKey=7\n\n[notes]\nlake=north\n"));
+
+    FishingSettings back;
+    back.m_iCropL = 5;
+    back.m_bMV = 0;
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(back, File()));
+    for (const auto& k : kSavedKeys) EXPECT_EQ(s.*k.member, back.*k.member) << k.name;
+    EXPECT_EQ(100, back.m_xYuPiao);
+    EXPECT_EQ(400, back.m_yQueDing);
+    EXPECT_EQ(5, back.m_iCropL);  // panel-only settings stay as they are
+    EXPECT_EQ(0, back.m_bMV);
+}
+
+// Loading a name that is not in the program's folder changes nothing (it used to zero everything).
+TEST_F(AppSettingsFile, LoadOfMissingOrUnreadableFileChangesNothing) {
+    fs::create_directories(dir_ / "folder.ini");
+    for (const char* name : {"absent.ini", "folder.ini"}) {
+        FishingSettings s;
+        s.m_iColorL = 33;
+        s.m_iWaitTime = 3000;
+        IniStatus st = LoadSettingsFile(s, File(name));
+        EXPECT_EQ(name == std::string("absent.ini") ? IniStatus::Missing : IniStatus::Unreadable, st);
+        EXPECT_EQ(33, s.m_iColorL);
+        EXPECT_EQ(3000, s.m_iWaitTime);
+    }
+}
+
+TEST_F(AppSettingsFile, FailedSaveIsReportedAndNamesTheFile) {
+    CIniFile f((dir_ / "missing-folder" / "config.ini").wstring());
+    IniStatus st = SaveSettingsFile(FishingSettings(), f);
+    EXPECT_EQ(IniStatus::WriteFailed, st);
+    std::wstring text = SettingsFileErrorText(st, true, f.Path());
+    EXPECT_NE(std::wstring::npos, text.find(f.Path()));
+    EXPECT_EQ(std::wstring::npos, text.find(L"保存成功"));
+    for (IniStatus s : {IniStatus::Missing, IniStatus::Unreadable, IniStatus::TooLarge})
+        EXPECT_NE(std::wstring::npos, SettingsFileErrorText(s, false, L"C:\\x\\a.ini").find(L"C:\\x\\a.ini"));
+}

@@ -1,0 +1,286 @@
+#include "panel_driver.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD kPoll = 50;  // ms between looks for a window
+
+LRESULT SendWithTimeout(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool* ok = nullptr, DWORD ms = 5000) {
+    DWORD_PTR result = 0;
+    LRESULT r = SendMessageTimeoutW(h, msg, wp, lp, SMTO_NORMAL, ms, &result);
+    if (ok) *ok = r != 0;
+    return static_cast<LRESULT>(result);
+}
+
+HWND FindDescendant(HWND parent, int id) {
+    struct Search { int id; HWND found; } s{id, nullptr};
+    EnumChildWindows(parent, [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        if (GetDlgCtrlID(h) == s->id) { s->found = h; return FALSE; }
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+}  // namespace
+
+std::wstring TestProgramFolder() {
+    wchar_t buf[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 4);
+    std::wstring p(buf, n);
+    return p.substr(0, p.rfind(L'\\'));
+}
+
+PanelDriver::PanelDriver() {
+    static int counter = 0;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    folder_ = std::wstring(tmp) + L"fw-panel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(++counter);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    CopyFileW((TestProgramFolder() + L"\\Fenwater.exe").c_str(), PathOf(L"Fenwater.exe").c_str(), FALSE);
+}
+
+PanelDriver::~PanelDriver() {
+    if (pi_.hProcess) {
+        if (Running()) {
+            TerminateProcess(pi_.hProcess, 1);
+            WaitForSingleObject(pi_.hProcess, 5000);
+        }
+        CloseHandle(pi_.hProcess);
+        CloseHandle(pi_.hThread);
+    }
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileW((folder_ + L"\\*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            std::wstring p = PathOf(fd.cFileName);
+            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(p.c_str());
+        } while (FindNextFileW(f, &fd));
+        FindClose(f);
+    }
+    RemoveDirectoryW(folder_.c_str());
+}
+
+void PanelDriver::WriteFile(const std::wstring& name, const std::string& bytes) const {
+    FILE* f = _wfopen(PathOf(name).c_str(), L"wb");
+    if (!f) return;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+std::string PanelDriver::ReadFile(const std::wstring& name) const {
+    std::string out;
+    FILE* f = _wfopen(PathOf(name).c_str(), L"rb");
+    if (!f) return out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+    fclose(f);
+    return out;
+}
+
+bool PanelDriver::FileExists(const std::wstring& name) const {
+    return GetFileAttributesW(PathOf(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool PanelDriver::Start(DWORD timeoutMs) {
+    std::wstring exe = PathOf(L"Fenwater.exe");
+    std::wstring cmd = L"\"" + exe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_))
+        return false;
+    for (DWORD waited = 0; waited <= timeoutMs; waited += kPoll) {
+        for (HWND h : TopLevelDialogs()) {
+            if (Text(h) == L"Fenwater" && GetDlgItem(h, 1000)) {
+                panel_ = h;
+                return Sync();
+            }
+        }
+        if (!Running()) return false;
+        Sleep(kPoll);
+    }
+    return false;
+}
+
+bool PanelDriver::Running() const {
+    return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool PanelDriver::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
+    if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (exitCode) GetExitCodeProcess(pi_.hProcess, exitCode);
+    return true;
+}
+
+bool PanelDriver::Sync(DWORD timeoutMs) const {
+    bool ok = false;
+    SendWithTimeout(panel_, WM_NULL, 0, 0, &ok, timeoutMs);
+    return ok;
+}
+
+void PanelDriver::Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+bool PanelDriver::SetText(HWND h, const std::wstring& text) {
+    bool ok = false;
+    SendWithTimeout(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), &ok, 1500);
+    return ok;
+}
+
+std::wstring PanelDriver::Text(HWND h) {
+    bool ok = false;
+    LRESULT n = SendWithTimeout(h, WM_GETTEXTLENGTH, 0, 0, &ok);
+    if (!ok) {  // the window's thread is busy: fall back to the text the system keeps
+        wchar_t buf[1024] = L"";
+        GetWindowTextW(h, buf, 1024);
+        return buf;
+    }
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    n = SendWithTimeout(h, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+bool PanelDriver::IsChecked(int id) const { return SendWithTimeout(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void PanelDriver::SetChecked(int id, bool checked) const {
+    if (IsChecked(id) != checked) Click(id);
+    Sync();
+}
+
+std::pair<int, int> PanelDriver::SliderRange(int id) const {
+    return {static_cast<int>(SendWithTimeout(Item(id), TBM_GETRANGEMIN, 0, 0)),
+            static_cast<int>(SendWithTimeout(Item(id), TBM_GETRANGEMAX, 0, 0))};
+}
+
+int PanelDriver::SliderPos(int id) const { return static_cast<int>(SendWithTimeout(Item(id), TBM_GETPOS, 0, 0)); }
+
+void PanelDriver::DragSlider(int id, int pos) const {
+    SendWithTimeout(Item(id), TBM_SETPOS, TRUE, pos);
+    PostMessageW(panel_, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, pos), reinterpret_cast<LPARAM>(Item(id)));
+    Sync();
+}
+
+int PanelDriver::ComboCount(int id) const { return static_cast<int>(SendWithTimeout(Item(id), CB_GETCOUNT, 0, 0)); }
+
+std::wstring PanelDriver::ComboText(int id, int index) const {
+    LRESULT n = SendWithTimeout(Item(id), CB_GETLBTEXTLEN, index, 0);
+    if (n < 0) return L"";
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    n = SendWithTimeout(Item(id), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(s.data()));
+    s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return s;
+}
+
+int PanelDriver::ComboSelection(int id) const {
+    return static_cast<int>(SendWithTimeout(Item(id), CB_GETCURSEL, 0, 0));
+}
+
+void PanelDriver::SelectCombo(int id, int index) const {
+    SendWithTimeout(Item(id), CB_SETCURSEL, index, 0);
+    PostMessageW(panel_, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(id)));
+    Sync();
+}
+
+void PanelDriver::PressKey(HWND target, UINT vk) const {
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+}
+
+void PanelDriver::CloseBox() const { SysCommand(SC_CLOSE); }
+
+void PanelDriver::SysCommand(WPARAM command) const { PostMessageW(panel_, WM_SYSCOMMAND, command, 0); }
+
+HWND PanelDriver::Focus() const {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    return GetGUIThreadInfo(pi_.dwThreadId, &gti) ? gti.hwndFocus : nullptr;
+}
+
+std::pair<int, int> PanelDriver::Selection(int id) const {
+    LRESULT r = SendWithTimeout(Item(id), EM_GETSEL, 0, 0);
+    return {LOWORD(r), HIWORD(r)};
+}
+
+std::wstring PanelDriver::ClassOf(HWND h) {
+    wchar_t buf[256] = L"";
+    GetClassNameW(h, buf, 256);
+    std::wstring c = buf;
+    size_t bang = c.find(L'!');
+    return bang == std::wstring::npos ? c : c.substr(bang + 1);
+}
+
+std::vector<HWND> PanelDriver::TopLevelDialogs() const {
+    struct Ctx { DWORD pid; std::vector<HWND> found; } ctx{pi_.dwProcessId, {}};
+    EnumWindows([](HWND h, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == c->pid && IsWindowVisible(h) && ClassOf(h) == L"#32770") c->found.push_back(h);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+HWND PanelDriver::WaitForDialog(const std::function<bool(HWND)>& pred, DWORD timeoutMs) const {
+    for (DWORD waited = 0;; waited += kPoll) {
+        for (HWND h : TopLevelDialogs())
+            if (h != panel_ && pred(h)) return h;
+        if (waited >= timeoutMs) return nullptr;
+        Sleep(kPoll);
+    }
+}
+
+bool PanelDriver::IsFileDialog(HWND h) {
+    return FindDescendant(h, 0x47c) != nullptr || FindDescendant(h, 0x480) != nullptr;  // cmb13, edt1
+}
+
+HWND PanelDriver::WaitForMessageBox(DWORD timeoutMs) const {
+    return WaitForDialog([](HWND h) { return !IsFileDialog(h) && !GetDlgItem(h, 1000) && Text(h) == L"Fenwater"; },
+                         timeoutMs);
+}
+
+HWND PanelDriver::WaitForFileDialog(DWORD timeoutMs) const {
+    return WaitForDialog([](HWND h) { return IsFileDialog(h); }, timeoutMs);
+}
+
+HWND PanelDriver::WaitForDialogWithCaption(const std::wstring& caption, DWORD timeoutMs) const {
+    return WaitForDialog([&](HWND h) { return Text(h) == caption; }, timeoutMs);
+}
+
+std::wstring PanelDriver::MessageBoxText(HWND box) {
+    std::wstring text;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (ClassOf(c) != L"Static") continue;
+        if ((GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) continue;
+        std::wstring t = Text(c);
+        if (!t.empty()) text += (text.empty() ? L"" : L"\n") + t;
+    }
+    return text;
+}
+
+bool PanelDriver::Answer(HWND box, int buttonId, DWORD timeoutMs) const {
+    HWND button = GetDlgItem(box, buttonId);
+    if (!button) return false;
+    Click(button);
+    for (DWORD waited = 0; waited <= timeoutMs; waited += kPoll) {
+        if (!IsWindow(box) || !IsWindowVisible(box)) return true;
+        Sleep(kPoll);
+    }
+    return false;
+}
+
+bool PanelDriver::ChooseFile(HWND dialog, const std::wstring& name) const {
+    HWND field = FindDescendant(dialog, 0x47c);
+    if (!field) field = FindDescendant(dialog, 0x480);
+    if (!field || !SetText(field, name)) return false;
+    Click(GetDlgItem(dialog, IDOK));
+    return true;
+}
