@@ -1,0 +1,126 @@
+// Fishing benchmark: the real Fenwater.exe fishes in pond.exe for at least 100 casts, with three
+// lily-pad flowers of the bobber's colour in the fishing area and a water sound below the bite
+// threshold playing all the time. Printed: the catch rate over the splashes the pond played, the
+// reaction time from the start of each splash to its loot click (p50, p95, max) beside its
+// physical floor, and the CPU time Fenwater.exe used per minute of fishing.
+// Usage: bench_fishing.exe [CASTS]   (default 100)
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The player-side driver of the Windows tests, compiled into this program as well.
+#include "tests/win/e2e_support.h"
+#include "tests/win/panel_driver.cpp"
+
+namespace {
+
+double CpuSeconds(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
+    auto secs = [](FILETIME f) { return ((ULONGLONG(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7; };
+    return secs(kernel) + secs(user);
+}
+
+int Fail(const char* what) {
+    std::printf("bench_fishing: %s\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int wanted = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::string settings = e2e::ReadAsset("config.ini");
+    if (settings.empty()) return Fail("assets/config.ini not found (set FW_ASSETS to its folder)");
+    // A player who fishes for the catch, not for the show: a short pause after each loot.
+    settings = e2e::WithKey(settings, "m_iWaitTime", "500");
+
+    // Bite 3.6 to 5.5 s after the cast: Fenwater searches from 3 s on and needs a few passes to
+    // average the bobber, so earlier splashes would test the settings, not the program.
+    PondProcess pond(L"--x 780 --y 380 --seed 2026 --distractors 3 --bg-amp 4000 --bite-min-ms 3600 "
+                     L"--bite-max-ms 5500");
+    if (!pond.Ok()) return Fail("pond.exe did not start");
+    PanelDriver p;
+    p.WriteFile(L"Config.ini", settings);
+    p.WriteFile(L"Round.wav", e2e::ReadAsset("Round.wav"));
+    if (!p.Start()) return Fail("the panel did not show");
+    HANDLE proc = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, p.Pid());
+    if (!proc) return Fail("cannot open Fenwater.exe for its CPU times");
+
+    auto settle = [&](int id) { p.Click(id); Sleep(150); p.Sync(); };
+    p.SetChecked(1028, false);  // bait would add 12 s to the first cast and nothing to measure
+    settle(1034);
+    settle(1000);
+    if (!e2e::WaitUntil([&] { return p.IsEnabled(1001); }, 10000)) return Fail("初始化 failed");
+
+    std::printf("fishing %d casts in pond.exe (threshold 8000, background water peak 4000, 3 distractors)\n",
+                wanted);
+    const double cpu0 = CpuSeconds(proc);
+    const DWORD t0 = GetTickCount();
+    settle(1001);
+    // The run ends once cast wanted + 1 has been made: cast `wanted` has then been looted, has
+    // escaped or has timed out.
+    int lastShown = 0;
+    const DWORD limit = DWORD(wanted) * 20000 + 60000;
+    bool done = e2e::WaitUntil([&] {
+        const int n = pond.Count("cast");
+        if (n / 10 != lastShown / 10) { std::printf("  ... %d casts\n", n); lastShown = n; }
+        return n > wanted || !p.IsEnabled(1002);
+    }, limit, 500);
+    const double cpu1 = CpuSeconds(proc);
+    const DWORD fishedMs = GetTickCount() - t0;
+    settle(1002);
+    e2e::WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000);
+    if (!done) std::printf("  (time limit reached)\n");
+
+    const auto casts = e2e::CastsOf(pond.Events());
+    int splashes = 0, caught = 0, escaped = 0, noBobber = 0, misses = 0;
+    std::vector<double> reaction;
+    for (const auto& [n, c] : casts) {
+        if (n > wanted) break;
+        misses += c.misses;
+        noBobber += !c.bobber;
+        if (!c.splash) continue;
+        ++splashes;
+        if (c.caught) {
+            ++caught;
+            reaction.push_back(double(c.catchTick - c.splashTick));
+        } else {
+            ++escaped;
+        }
+    }
+    std::sort(reaction.begin(), reaction.end());
+    const int castsMade = std::min<int>(wanted, static_cast<int>(casts.size()));
+    std::printf("\n");
+    std::printf("casts                 %d (panel counters: casts %ls, success %ls, fail %ls, anomalies %ls)\n", castsMade,
+                p.Text(1022).c_str(), p.Text(1023).c_str(), p.Text(1024).c_str(), p.Text(1025).c_str());
+    std::printf("splashes played       %d; casts without a bobber %d; wrong clicks %d\n", splashes, noBobber,
+                misses);
+    std::printf("catch rate            %.1f %% of the splashes (%d of %d; %d escaped)   target >= 98 %%\n",
+                splashes ? 100.0 * caught / splashes : 0.0, caught, splashes, escaped);
+    // One 4096-byte buffer of 22050 Hz mono 16-bit sound is 2048 samples = 92.9 ms: a splash that
+    // starts right after a buffer began is heard only when that buffer is full. The cycle then
+    // waits a fixed 100 ms before it clicks.
+    const double floorMs = 2048.0 * 1000.0 / 22050.0 + 100.0;
+    if (!reaction.empty())
+        std::printf("reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms, min %.0f ms   "
+                    "(floor %.1f ms = 92.9 buffer + 100 fixed; target p95 < 300 ms)\n",
+                    e2e::Percentile(reaction, 50), e2e::Percentile(reaction, 95), reaction.back(), reaction.front(),
+                    floorMs);
+    if (cpu0 >= 0 && cpu1 >= 0 && fishedMs > 0) {
+        const double perMin = (cpu1 - cpu0) / (fishedMs / 60000.0);
+        std::printf("CPU of Fenwater.exe   %.2f s per minute of fishing = %.1f %% of one core over %.1f min   "
+                    "target < 10 %%\n",
+                    perMin, perMin / 60.0 * 100.0, fishedMs / 60000.0);
+    } else {
+        std::printf("CPU of Fenwater.exe   not available (GetProcessTimes failed)\n");
+    }
+    CloseHandle(proc);
+    return 0;
+}
