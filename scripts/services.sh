@@ -2,13 +2,17 @@
 # a virtual display (Xvfb) and a private PulseAudio server whose default sink is a null sink.
 # Source it after common.sh; call fw_services_start [--reuse-display], and fw_services_stop at the
 # end: it stops exactly what it started (its own Xvfb, its own PulseAudio, the prefix's wineserver).
+# With --reuse-display (the run command) on a display that works, the player's own sound server is
+# used as it is, so the game's sound and Fenwater's recording device are the real ones; a private
+# null sink is started only together with a virtual display (and always for the tests).
 FW_STARTED_XVFB=""
 FW_PULSE_DIR=""
 
 fw_services_start() {
   local reuse=0; [ "${1:-}" = "--reuse-display" ] && reuse=1
   if [ $reuse = 1 ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    echo "    using the existing display $DISPLAY"
+    echo "    using the existing display $DISPLAY and your own sound server"
+    return 0
   else
     local n=${FW_DISPLAY_NUM:-90}
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n+1)); done
