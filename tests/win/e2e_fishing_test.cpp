@@ -46,7 +46,12 @@ protected:
     }
     void FindAndInitialize() {
         Do(1034);
-        ASSERT_EQ(1, p.ComboCount(1033)) << "查找魔兽 lists the pond";
+        // Choose the pond's entry (windows of that title left by other tests would be listed too).
+        int entry = -1;
+        for (int i = 0; i < p.ComboCount(1033); ++i)
+            if (reinterpret_cast<HWND>(SendMessageW(p.Item(1033), CB_GETITEMDATA, i, 0)) == pond->Hwnd()) entry = i;
+        ASSERT_NE(-1, entry) << "查找魔兽 lists the pond";
+        if (p.ComboSelection(1033) != entry) p.SelectCombo(1033, entry);
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 10000));
         ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
@@ -75,8 +80,9 @@ std::string Describe(const PondProcess::Event& e) {
 // The whole road: LoadConfig of the sample settings through the open dialog, "Auto鱼饵" on,
 // bait keys in their order before the first cast, then several casts in which every splash is
 // looted on the bobber with SHIFT + right click, counters that match the pond's log, and
-// "结束钓鱼" bringing "-1" into the level boxes. Quiet water sound under the threshold plays
-// all the time, and three lily-pad flowers of the bobber's colour float in the fishing area.
+// "结束钓鱼" bringing "-1" into the level boxes; "显示鱼漂" shows the bobber patch meanwhile.
+// Quiet water sound under the threshold plays all the time, and three lily-pad flowers of the
+// bobber's colour float in the fishing area.
 TEST_F(E2eFishing, SampleSettingsBaitThenEverySplashLooted) {
     constexpr int kCatches = 3;
     p.WriteFile(L"pond.ini", sample_);
@@ -96,6 +102,7 @@ TEST_F(E2eFishing, SampleSettingsBaitThenEverySplashLooted) {
     EXPECT_EQ(L"8000", p.Text(1043));
     EXPECT_EQ(3, p.ComboSelection(1047)) << "loot key SHIFT + right";
     ASSERT_TRUE(p.IsChecked(1028)) << "Auto鱼饵 is on by default";
+    p.SetChecked(1029, true);  // "显示鱼漂": the patch and its mask shown while listening
 
     FindAndInitialize();
     const DWORD started = GetTickCount();

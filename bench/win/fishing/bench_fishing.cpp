@@ -26,6 +26,51 @@ double CpuSeconds(HANDLE process) {
     return secs(kernel) + secs(user);
 }
 
+// Under Wine, GetProcessTimes of another process reports next to nothing, so the CPU time is also
+// read where Linux keeps it: /proc/<pid>/stat (utime + stime, fields 14 and 15, in clock ticks of
+// 1/100 s) of the process whose command line names this run's private copy of Fenwater.exe.
+// -1 when there is no /proc (on Windows).
+double ProcCpuSeconds(const std::wstring& exePath) {
+    std::string needle(exePath.begin(), exePath.end());
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &fd);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    auto slurp = [](const std::wstring& path) {
+        std::string out;
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) out.append(buf, n);
+        CloseHandle(h);
+        return out;
+    };
+    double secs = -1;
+    do {
+        if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
+        const std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
+        std::string cmd = slurp(dir + L"\\cmdline");
+        for (auto& c : cmd) if (c == '\0') c = ' ';
+        if (cmd.find(needle) == std::string::npos) continue;
+        const std::string stat = slurp(dir + L"\\stat");
+        const size_t close = stat.rfind(')');  // the name in brackets may hold blanks
+        if (close == std::string::npos) continue;
+        std::vector<std::string> f;
+        size_t i = close + 2;
+        while (i < stat.size() && f.size() < 14) {
+            size_t sp = stat.find(' ', i);
+            if (sp == std::string::npos) sp = stat.size();
+            f.push_back(stat.substr(i, sp - i));
+            i = sp + 1;
+        }
+        // f[0] is field 3 (state): utime is field 14 = f[11], stime field 15 = f[12].
+        if (f.size() >= 13) secs = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / 100.0;
+        break;
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return secs;
+}
+
 int Fail(const char* what) {
     std::printf("bench_fishing: %s\n", what);
     return 1;
@@ -61,7 +106,8 @@ int main(int argc, char** argv) {
 
     std::printf("fishing %d casts in pond.exe (threshold 8000, background water peak 4000, 3 distractors)\n",
                 wanted);
-    const double cpu0 = CpuSeconds(proc);
+    const std::wstring exePath = p.PathOf(L"Fenwater.exe");
+    const double cpu0 = CpuSeconds(proc), proc0 = ProcCpuSeconds(exePath);
     const DWORD t0 = GetTickCount();
     settle(1001);
     // The run ends once cast wanted + 1 has been made: cast `wanted` has then been looted, has
@@ -73,7 +119,7 @@ int main(int argc, char** argv) {
         if (n / 10 != lastShown / 10) { std::printf("  ... %d casts\n", n); lastShown = n; }
         return n > wanted || !p.IsEnabled(1002);
     }, limit, 500);
-    const double cpu1 = CpuSeconds(proc);
+    const double cpu1 = CpuSeconds(proc), proc1 = ProcCpuSeconds(exePath);
     const DWORD fishedMs = GetTickCount() - t0;
     settle(1002);
     e2e::WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000);
@@ -106,21 +152,27 @@ int main(int argc, char** argv) {
                 splashes ? 100.0 * caught / splashes : 0.0, caught, splashes, escaped);
     // One 4096-byte buffer of 22050 Hz mono 16-bit sound is 2048 samples = 92.9 ms: a splash that
     // starts right after a buffer began is heard only when that buffer is full. The cycle then
-    // waits a fixed 100 ms before it clicks.
-    const double floorMs = 2048.0 * 1000.0 / 22050.0 + 100.0;
+    // waits a fixed 100 ms before it clicks. So the floor is 100 ms for a splash that starts at
+    // the end of a buffer and 192.9 ms for one that starts at its beginning (146 ms on average).
+    const double bufferMs = 2048.0 * 1000.0 / 22050.0, floorMs = bufferMs + 100.0;
     if (!reaction.empty())
-        std::printf("reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms, min %.0f ms   "
-                    "(floor %.1f ms = 92.9 buffer + 100 fixed; target p95 < 300 ms)\n",
+        std::printf("reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms, min %.0f ms   target p95 < 300 ms\n"
+                    "  physical floor      %.1f ms = one %.1f ms buffer + the fixed 100 ms before the click "
+                    "(a splash waits 0..%.1f ms for its buffer: mean floor %.1f ms)\n",
                     e2e::Percentile(reaction, 50), e2e::Percentile(reaction, 95), reaction.back(), reaction.front(),
-                    floorMs);
-    if (cpu0 >= 0 && cpu1 >= 0 && fishedMs > 0) {
-        const double perMin = (cpu1 - cpu0) / (fishedMs / 60000.0);
-        std::printf("CPU of Fenwater.exe   %.2f s per minute of fishing = %.1f %% of one core over %.1f min   "
+                    floorMs, bufferMs, bufferMs, 100.0 + bufferMs / 2);
+    auto cpuLine = [&](const char* source, double a, double b) {
+        if (a < 0 || b < 0 || fishedMs == 0) {
+            std::printf("CPU of Fenwater.exe   (%s: not available)\n", source);
+            return;
+        }
+        const double perMin = (b - a) / (fishedMs / 60000.0);
+        std::printf("CPU of Fenwater.exe   %.2f s per minute of fishing = %.1f %% of one core over %.1f min (%s)   "
                     "target < 10 %%\n",
-                    perMin, perMin / 60.0 * 100.0, fishedMs / 60000.0);
-    } else {
-        std::printf("CPU of Fenwater.exe   not available (GetProcessTimes failed)\n");
-    }
+                    perMin, perMin / 60.0 * 100.0, fishedMs / 60000.0, source);
+    };
+    cpuLine("/proc of its Wine process", proc0, proc1);
+    cpuLine("GetProcessTimes; under Wine too low for another process", cpu0, cpu1);
     CloseHandle(proc);
     return 0;
 }
