@@ -81,11 +81,11 @@ void CWin32CycleHost::GiveForegroundTo(uintptr_t wnd) {
 }
 
 std::wstring CWin32CycleHost::GetControlText(int id) {
-    // Reading a label of another thread's window asks nothing of that thread, so it cannot
-    // block; the panel's own text is all that is compared.
+    // The text the window system keeps for the control: reading it sends nothing to the
+    // user-interface thread (GetWindowText would, within one process), so it never waits.
     HWND h = GetDlgItem(setup_.panel, id);
     wchar_t buf[64] = L"";
-    const int n = GetWindowTextW(h, buf, 64);
+    const int n = InternalGetWindowText(h, buf, 64);
     return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 

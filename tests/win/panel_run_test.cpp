@@ -61,13 +61,23 @@ int ThreadCount(DWORD pid) {
     return n;
 }
 
-int HandleCount(DWORD pid) {
-    HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-    if (!h) return -1;
-    DWORD n = 0;
-    const BOOL ok = GetProcessHandleCount(h, &n);
-    CloseHandle(h);
-    return ok ? static_cast<int>(n) : -1;
+// Where the next handle of the process would go: a handle duplicated into it takes the lowest
+// free slot of its table (then closed again). Handles a run leaves open fill the table, so
+// after 200 leaky runs the slot would have moved up by hundreds; the count of handles itself is
+// not reported for another process under Wine.
+long long NextHandleSlot(DWORD pid) {
+    HANDLE proc = OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+    if (!proc) return -1;
+    HANDLE ev = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE remote = nullptr;
+    long long slot = -1;
+    if (DuplicateHandle(GetCurrentProcess(), ev, proc, &remote, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        slot = static_cast<long long>(reinterpret_cast<uintptr_t>(remote)) / 4;
+        DuplicateHandle(proc, remote, nullptr, nullptr, 0, FALSE, DUPLICATE_CLOSE_SOURCE);
+    }
+    CloseHandle(ev);
+    CloseHandle(proc);
+    return slot;
 }
 
 bool AnyModifierDown() {
@@ -297,6 +307,27 @@ TEST_F(PanelRun, CloseGameTickAloneTakesEffectAtScreenChange) {
     EXPECT_TRUE(WaitForIdle()) << "the run ended and the recording closed";
 }
 
+// The "Screen change!" box waits for the player, but it does not hold a stopped run: "结束钓鱼"
+// (the panel stays usable while the box shows) closes it, and nothing of the run follows.
+TEST_F(PanelRun, ScreenChangeBoxClosesWhenTheRunIsStopped) {
+    StartPond(L"--change-at-ms 5000 ");
+    StartPanel(SampleConfig({{"m_iKeepTime", "500"}}));
+    p.SetChecked(1028, false);
+    FindAndInitialize();
+    Do(1001);
+    HWND box = p.WaitForMessageBox(30000);
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(L"Screen change!", PanelDriver::MessageBoxText(box));
+    EXPECT_TRUE(p.IsEnabled(1002));
+    const DWORD stopped = GetTickCount() + 50;
+    Do(1002);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 2000)) << "the box closed itself";
+    EXPECT_TRUE(WaitForIdle());
+    Sleep(500);
+    EXPECT_TRUE(InputBetween(*pond, stopped + 50, GetTickCount()).empty());
+    EXPECT_EQ(0, pond->Count("close")) << "异常关WOW was not ticked";
+}
+
 // Moving the game window during a run: the next capture stops everything.
 TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
     StartPond();
@@ -336,12 +367,13 @@ TEST_F(PanelRun, TwoHundredStartsAndStops) {
     FindAndInitialize();  // "Auto鱼饵" is on: every run begins with the bait keys and pauses
     Sleep(500);
     const int threads0 = ThreadCount(p.Pid());
-    const int handles0 = HandleCount(p.Pid());
+    long long handles0 = -1;  // taken after 20 runs, once the sound system's own handles exist
 
     std::srand(12345);
     std::vector<std::pair<DWORD, DWORD>> quiet;  // (stop handled + grace, next start)
     DWORD lastStop = 0;
     for (int i = 0; i < 200; ++i) {
+        if (i == 20) handles0 = NextHandleSlot(p.Pid());
         const DWORD start = GetTickCount();
         if (lastStop) quiet.emplace_back(lastStop + 50, start);
         p.Click(1001);
@@ -364,10 +396,11 @@ TEST_F(PanelRun, TwoHundredStartsAndStops) {
     EXPECT_GT(pond->Count("key"), 0) << "the runs did send their bait keys";
     EXPECT_FALSE(AnyModifierDown());
     const int threads1 = ThreadCount(p.Pid());
-    const int handles1 = HandleCount(p.Pid());
-    std::printf("[ figures  ] threads %d -> %d, handles %d -> %d over 200 runs\n", threads0, threads1,
-                handles0, handles1);
+    const long long handles1 = NextHandleSlot(p.Pid());
+    std::printf("[ figures  ] threads %d -> %d, next free handle slot %lld -> %lld over runs 20..200\n",
+                threads0, threads1, handles0, handles1);
     EXPECT_EQ(threads0, threads1);
+    ASSERT_GT(handles0, 0);
     EXPECT_LE(handles1, handles0 + 10);
     // And the panel still closes cleanly.
     p.Cancel();
