@@ -19,9 +19,8 @@ namespace {
 
 constexpr const wchar_t* kMessageCaption = L"Fenwater";
 
-// The loot-key list 1047; the index is m_iGetKey.
-constexpr const wchar_t* kLootKeyTexts[] = {L"左键", L"右键", L"SHIFT+左键", L"SHIFT+右键",
-                                            L"CTRL+左键", L"CTRL+右键", L"ALT+左键", L"ALT+右键"};
+// The loot-key list 1047 (index = m_iGetKey) uses kLootKeyTexts of fishing/input.h, the same
+// list the input synthesis splits into modifier and button.
 
 struct SliderBinding {
     int id;
@@ -178,7 +177,12 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_REFRESH_GAMELIST:
         RefreshGameList();
         return TRUE;
+    case WM_DESTROY:
+        // The run ends with the window: no key or click of it may follow the panel's close.
+        OnPanelClosing();
+        return FALSE;
     }
+    if (OnWorkerMessage(msg, wp, lp)) return TRUE;
     (void)lp;
     return FALSE;
 }

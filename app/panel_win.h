@@ -5,7 +5,17 @@
 // follow the same split.
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+// The fishing headers name some of the same controls as resource.h (as enumerators); they come
+// first so the resource macros cannot rewrite those names.
+#include "audio/audio_engine_win.h"
+#include "fishing/game_list.h"  // WM_REFRESH_GAMELIST, SharedWindow
+#include "fishing/run_control.h"
+#include "fishing/worker_win.h"
+#include "vision/window_capture_win.h"
 
 #include "app/data_exchange.h"
 #include "app/resource.h"
@@ -13,8 +23,7 @@
 #include "app/shared_value.h"
 #include "app/unique_handle_win.h"
 
-// Sent to the panel by "查找魔兽" (1034): rebuild the game window list.
-constexpr UINT WM_REFRESH_GAMELIST = WM_USER + 123;
+// "查找魔兽" (1034) sends WM_REFRESH_GAMELIST (WM_USER + 123, fishing/game_list.h) to the panel.
 
 class CBrimlowDlg : public FishingSettings {
 public:
@@ -46,32 +55,66 @@ public:
     int ShowMessage(const wchar_t* text, UINT type = MB_OK);
 
     // ---- game window list (panel_gamelist_win.cpp)
-    Shared<HWND> m_hGameWnd{nullptr};  // target of every capture, key and click
-    SharedInt m_iGameCount{0};
+    SharedWindow m_hGameWnd{0};  // target of every capture, key and click (an HWND)
+    int m_iGameCount = 0;        // user-interface thread only
     void OnFindGame();          // "查找魔兽": sends WM_REFRESH_GAMELIST to the panel
     void RefreshGameList();     // WM_REFRESH_GAMELIST
     void OnSelectGameWindow();  // 1033 selection changed
 
     // ---- capture geometry and screen (filled by "初始化" and the start-up)
-    RECT m_rcGame{};            // the game window's rectangle recorded by "初始化"
+    // The game window's rectangle recorded by "初始化"; before the first one, the rectangle it
+    // will produce (kGameRectBeforeInit), so margins are judged against the real capture area.
+    RECT m_rcGame{kGameRectBeforeInit.left, kGameRectBeforeInit.top, kGameRectBeforeInit.right,
+                  kGameRectBeforeInit.bottom};
     SharedInt m_iScreenW{0};
     SharedInt m_iScreenH{0};
 
-    // ---- audio (panel_audio_win.cpp); the engine object joins here
+    // ---- audio (panel_audio_win.cpp)
     SharedInt m_iLeftLevel{0};   // shown in 1009
     SharedInt m_iRightLevel{0};  // shown in 1042
     int m_iAudioDevice = -1;     // index in 1035
+    CAudioPlayRec m_audio;       // the recording engine, a small child window at 1036
     void InitAudioDevices();     // start-up: fill 1035, preselect, create the engine on it
+    static void OnAudioNotify(UINT message, void* owner);  // the engine's notification
+    bool m_bDestroying = false;  // set once the panel's destruction has begun
 
     // ---- run control (panel_run_win.cpp)
-    UniqueHandle m_hFishThread;      // the worker, at most one
+    // The panel as run control sees it.
+    class RunPort final : public IRunPanelPort {
+    public:
+        explicit RunPort(CBrimlowDlg& dlg) : dlg_(dlg) {}
+        uint32_t TickCount() override;
+        void EnableControl(int id, bool enable) override;
+        void SetControlText(int id, const std::wstring& text) override;
+        void StopAudio() override;
+        void StartRecord() override;
+        bool InitializeCapture() override;
+        CycleRect GameRect() override;
+        bool ExchangeFromControls() override;
+        void ExchangeToControls() override;
+        bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) override;
+        void StopWorker() override;
+
+    private:
+        CBrimlowDlg& dlg_;
+    };
+    // The images of the last "初始化"; a run keeps its own set. Declared after the engine, so
+    // the destruction releases the images before the engine.
+    WindowCapture m_capture{*this};
+    WorkerThread m_hFishThread;      // the recorded worker, at most one
     DWORD m_dwFishThreadId = 0;
-    UniqueHandle m_hStopFishing;     // manual-reset event that asks the worker to stop
+    uint32_t m_uLiveRunId = 0;       // run whose texts the panel still shows; 0 after a stop
+    std::vector<WorkerThread> m_retiring;  // stopped workers that may not have returned yet
+    RunPort m_runPort{*this};
+    RunControl m_run{m_runPort, *this};
     void OnInitialize();             // 1000 "初始化"
     void OnStart();                  // 1001 "开始钓鱼"
     void OnStop();                   // 1002 "结束钓鱼"
     void OnCropEdgeChanged(int id);  // 1011..1014 text changed
-    void OnAudioClosed();            // the audio engine's close notification
+    void OnAudioClosed(UINT message);  // the audio engine's notifications
+    // Messages of the worker (WM_FISHING_*); returns false for any other message.
+    bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void OnPanelClosing();           // WM_DESTROY: ask the run to stop, wait for nothing
     void EndRunForExit();            // first step of the panel's destruction
 
     // ---- settings (panel_win.cpp)

@@ -19,6 +19,9 @@ public:
     // Waits up to ms on the stop event: true when the time passed, false when stopped.
     bool Sleep(uint32_t ms) const { return WaitForSingleObject(event_, ms) == WAIT_TIMEOUT; }
     bool Requested() const { return WaitForSingleObject(event_, 0) != WAIT_TIMEOUT; }
+    // The manual-reset event itself, for waits that must also end at a stop (the input sink's
+    // 1 ms steps); owned by the worker thread, valid while the thread runs.
+    HANDLE Event() const { return event_; }
 
 private:
     HANDLE event_;
@@ -43,6 +46,8 @@ public:
     void RequestStop();
     explicit operator bool() const { return thread_ != nullptr; }
     DWORD ThreadId() const { return threadId_; }
+    // True once the thread has returned (no wait).
+    bool Ended() const { return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
     // Only for tests: waits for the thread's end.
     bool WaitForExitForTesting(DWORD ms) const;
     // Only for the panel's destruction, after RequestStop: the worker reads the panel's

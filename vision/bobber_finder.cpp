@@ -20,7 +20,12 @@ constexpr int kSameSpotDistance = 2;
 constexpr int kFindHalfBox = 10;
 
 // An element radius outside the panel's range must not reach OpenCV as a negative size.
-int ElementRadius(int32_t r) { return std::max<int32_t>(r, 0); }
+// An element radius from the settings. Beyond rows + cols an ellipse already covers the whole
+// mask from any pixel, so a larger one (only a hand-edited file can give it) changes nothing
+// but would ask for an element of absurd size.
+int ElementRadius(int32_t r, const cv::Mat& mask) {
+    return static_cast<int>(std::min<int64_t>(std::max<int32_t>(r, 0), int64_t{mask.rows} + mask.cols));
+}
 
 // Runs the contour search on the mask (which it alters) and hands every contour's absolute
 // area to visit. Runs are linked as whole horizontal segments, and every contour, outer or
@@ -57,10 +62,15 @@ cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSetting
     cv::inRange(hsv, cv::Scalar(s.m_iColorL, s.m_iSL, s.m_iVL),
                 cv::Scalar(s.m_iColorH, s.m_iSH, s.m_iVH), mask);
 
-    const int32_t iterations = s.m_iDE;
+    // A hand-edited settings file can hold any count. Each pass with an element of radius 1 or
+    // more moves the mask's edges by at least one pixel (a 3 x 3 ellipse is a cross, so one pixel
+    // of city-block distance), so after rows + cols passes erosion and dilation have reached
+    // their fixed points: more passes change nothing and would only hold the worker.
+    const int32_t iterations =
+        std::min<int64_t>(s.m_iDE, int64_t{mask.rows} + mask.cols);
     if (iterations >= 1) {
-        const int e = ElementRadius(s.m_iELen);
-        const int d = ElementRadius(s.m_iDLen);
+        const int e = ElementRadius(s.m_iELen, mask);
+        const int d = ElementRadius(s.m_iDLen, mask);
         const cv::Mat erodeEl =
             cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * e + 1, 2 * e + 1), cv::Point(e, e));
         const cv::Mat dilateEl =

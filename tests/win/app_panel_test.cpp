@@ -292,7 +292,10 @@ TEST_F(AppPanel, TemplateHasEveryControlInTabOrder) {
     const double ux = client.right / 319.0, uy = client.bottom / 254.0;  // pixels per dialog unit
 
     std::vector<HWND> children;
-    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    // The audio engine's own small child window (made at start-up at 1036's place) is no
+    // control of the template.
+    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (PanelDriver::ClassOf(c) != L"FenwaterAudioEngineWnd") children.push_back(c);
     ASSERT_EQ(std::size(kTemplate), children.size());
     for (size_t i = 0; i < children.size(); ++i) {
         const ControlRow& row = kTemplate[i];

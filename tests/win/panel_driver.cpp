@@ -284,3 +284,91 @@ bool PanelDriver::ChooseFile(HWND dialog, const std::wstring& name) const {
     Click(GetDlgItem(dialog, IDOK));
     return true;
 }
+
+// ------------------------------------------------------------------ the stand-in game
+
+PondProcess::PondProcess(const std::wstring& args) {
+    static int serial = 0;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    log_ = std::wstring(tmp) + L"fw_pond_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+           std::to_wstring(++serial) + L".log";
+    DeleteFileW(log_.c_str());
+    std::wstring cmd = L"\"" + TestProgramFolder() + L"\\pond.exe\" --log \"" + log_ + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return;
+    const Event start = WaitFor("start", 10000);
+    if (WaitFor("ready", 10000).empty() || start.empty()) return;
+    hwnd_ = reinterpret_cast<HWND>(static_cast<uintptr_t>(std::stoull(Field(start, "hwnd"), nullptr, 16)));
+}
+
+PondProcess::~PondProcess() {
+    if (!pi_.hProcess) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) {
+        if (hwnd_) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(pi_.hProcess, 5000) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 1);
+    }
+    CloseHandle(pi_.hThread);
+    CloseHandle(pi_.hProcess);
+    DeleteFileW(log_.c_str());
+}
+
+std::vector<PondProcess::Event> PondProcess::Events() const {
+    std::vector<Event> out;
+    HANDLE h = CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    std::string text;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) text.append(buf, n);
+    CloseHandle(h);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) break;  // a line still being written
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        Event e;
+        size_t i = 0;
+        while (i < line.size()) {
+            size_t sp = line.find_first_of(" \r", i);
+            if (sp == std::string::npos) sp = line.size();
+            const std::string f = line.substr(i, sp - i);
+            const size_t eq = f.find('=');
+            if (eq != std::string::npos) e.emplace_back(f.substr(0, eq), f.substr(eq + 1));
+            i = sp + 1;
+        }
+        if (!e.empty()) out.push_back(e);
+    }
+    return out;
+}
+
+PondProcess::Event PondProcess::WaitFor(const std::string& name, DWORD timeoutMs, int index) const {
+    const DWORD t0 = GetTickCount();
+    do {
+        int seen = 0;
+        for (const Event& e : Events())
+            if (Field(e, "event") == name && seen++ == index) return e;
+        Sleep(20);
+    } while (GetTickCount() - t0 < timeoutMs);
+    return {};
+}
+
+int PondProcess::Count(const std::string& name) const {
+    int n = 0;
+    for (const Event& e : Events()) n += Field(e, "event") == name;
+    return n;
+}
+
+std::string PondProcess::Field(const Event& e, const std::string& key) {
+    for (const auto& kv : e)
+        if (kv.first == key) return kv.second;
+    return {};
+}
+
+long long PondProcess::IntField(const Event& e, const std::string& key) {
+    const std::string v = Field(e, key);
+    return v.empty() ? -1 : std::stoll(v, nullptr, 0);
+}

@@ -91,3 +91,30 @@ private:
 
 // Folder of the running test program.
 std::wstring TestProgramFolder();
+
+// pond.exe, the stand-in game, as a separate process with its own event log in the temp
+// folder; closed (or, if it hangs, ended) when the object goes. See tools/pond for its options
+// and the log format ("tick=.. event=.. key=value ..." lines).
+class PondProcess {
+public:
+    using Event = std::vector<std::pair<std::string, std::string>>;
+    explicit PondProcess(const std::wstring& args);  // waits for the pond's "ready"
+    ~PondProcess();
+    PondProcess(const PondProcess&) = delete;
+    PondProcess& operator=(const PondProcess&) = delete;
+
+    bool Ok() const { return hwnd_ && IsWindow(hwnd_); }
+    HWND Hwnd() const { return hwnd_; }
+    // Every logged event as (key, value) pairs; the first is ("tick", ..), the second ("event", ..).
+    std::vector<Event> Events() const;
+    // The index-th event of that name once it is logged; empty after the time-out.
+    Event WaitFor(const std::string& name, DWORD timeoutMs, int index = 0) const;
+    int Count(const std::string& name) const;
+    static std::string Field(const Event& e, const std::string& key);  // "" if absent
+    static long long IntField(const Event& e, const std::string& key);  // -1 if absent
+
+private:
+    std::wstring log_;
+    PROCESS_INFORMATION pi_{};
+    HWND hwnd_ = nullptr;
+};

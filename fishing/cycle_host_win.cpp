@@ -1,0 +1,172 @@
+#include "fishing/cycle_host_win.h"
+
+#include <mmsystem.h>
+
+#include "vision/bite_check.h"
+#include "vision/preview_win.h"
+#include "vision/screen_change.h"
+#include "vision/vision_preview.h"
+
+// The frames and level edits as the vision code sees them, for one run.
+class CWin32CycleHost::Preview final : public IVisionPreview {
+public:
+    explicit Preview(CWin32CycleHost& host) : host_(host) {}
+    void DrawImage(int frameId, const cv::Mat& image) override { host_.DrawFrame(frameId, image); }
+    void ShowLevels(int32_t left, int32_t right) override { host_.ShowLevels(left, right); }
+
+private:
+    CWin32CycleHost& host_;
+};
+
+CWin32CycleHost::CWin32CycleHost(const CycleHostSetup& setup, const StopToken& stop)
+    : setup_(setup),
+      stop_(stop),
+      capture_(setup.images,
+               [gw = setup.gameWnd]() { return ToHwnd(*gw); },
+               *setup.settings, bobber_.m_rcBobber),
+      sink_(stop.Event()),
+      input_(sink_, random_, setup.screenW, setup.screenH) {}
+
+bool CWin32CycleHost::Capture(int kind) {
+    // A failed GDI call keeps the previous picture and the run goes on; only a window that
+    // moved or went away (or margins that no longer fit the pictures) ends it.
+    return !NeedsCaptureAbort(capture_.CaptureGameWindow(kind));
+}
+
+std::array<double, 4> CWin32CycleHost::CompareWithReference() {
+    std::array<double, 4> v{0, 0, 0, 0};
+    if (!capture_.Ready()) return v;
+    CaptureSet& set = capture_.Images();
+    ::CompareWithReference(set.m_pImgBeforeCast, set.m_pImgReference, v[0], v[1], v[2], v[3]);
+    return v;
+}
+
+void CWin32CycleHost::ScanBeforeCast() {
+    if (capture_.Ready()) ::ScanBeforeCast(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_);
+}
+
+bool CWin32CycleHost::FindBobber() {
+    if (!capture_.Ready()) return false;
+    Preview preview(*this);
+    return ::FindBobber(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_, &preview);
+}
+
+CycleRect CWin32CycleHost::BobberBox() {
+    const ::BobberBox& b = bobber_.m_rcBobber;
+    return CycleRect{b.left, b.top, b.right, b.bottom};
+}
+
+bool CWin32CycleHost::CheckBite() {
+    if (!capture_.Ready()) return false;
+    Preview preview(*this);
+    return ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
+                       *setup_.rightLevel, preview);
+}
+
+CycleRect CWin32CycleHost::GameRect() {
+    if (!capture_.Ready()) return CycleRect{};
+    const ::GameRect& r = capture_.Images().m_rcGame;
+    return CycleRect{r.left, r.top, r.right, r.bottom};
+}
+
+CyclePoint CWin32CycleHost::GetCursorPos() {
+    CyclePoint p;
+    input_.GetCursorPos(p.x, p.y);
+    return p;
+}
+
+void CWin32CycleHost::GiveForegroundTo(uintptr_t wnd) {
+    sink_.SetActiveWindow(wnd);
+    sink_.SetForegroundWindow(wnd);
+}
+
+std::wstring CWin32CycleHost::GetControlText(int id) {
+    // The text the window system keeps for the control: reading it sends nothing to the
+    // user-interface thread (GetWindowText would, within one process), so it never waits.
+    HWND h = GetDlgItem(setup_.panel, id);
+    wchar_t buf[64] = L"";
+    const int n = InternalGetWindowText(h, buf, 64);
+    return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+void CWin32CycleHost::SetControlText(int id, const std::wstring& text) {
+    if (stop_.Requested()) return;
+    const CycleTextUpdate u{id, text.c_str()};
+    SendMessageW(setup_.panel, WM_FISHING_SET_TEXT, setup_.runId, reinterpret_cast<LPARAM>(&u));
+}
+
+void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
+    if (stop_.Requested()) return;
+    const CycleLevels l{left, right};
+    SendMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, reinterpret_cast<LPARAM>(&l));
+}
+
+void CWin32CycleHost::DrawFrame(int frameId, const cv::Mat& image) {
+    if (stop_.Requested()) return;
+    DrawImageToControl(GetDlgItem(setup_.panel, frameId), image);
+}
+
+void CWin32CycleHost::PostCloseToGame() { PostMessageW(ToHwnd(*setup_.gameWnd), WM_CLOSE, 0, 0); }
+
+void CWin32CycleHost::PlayEndSound() {
+    // Relative to the current directory; without SND_NODEFAULT a missing file plays the
+    // system's default sound instead.
+    sndPlaySoundW(L"Round.wav", SND_ASYNC);
+}
+
+void CWin32CycleHost::ShowScreenChangeMessage() { ShowMessageUntilStopped(L"Screen change!", stop_); }
+
+int CWin32CycleHost::ShutdownComputer() { return ::ShutdownComputer(); }
+
+// FinishRun: a timed stop and a screen change end alike (the audio stop), so both go as TimedStop.
+void CWin32CycleHost::FinishRun() {
+    SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::TimedStop));
+}
+
+void CWin32CycleHost::CaptureAbort() {
+    SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
+}
+
+int ShutdownComputer() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return 0;
+    TOKEN_PRIVILEGES tp{};
+    if (!LookupPrivilegeValueW(nullptr, L"SeShutdownPrivilege", &tp.Privileges[0].Luid)) {
+        CloseHandle(token);
+        return 0;
+    }
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr);  // result not examined
+    CloseHandle(token);
+    return ExitWindowsEx(EWX_SHUTDOWN, 0);
+}
+
+namespace {
+
+thread_local HANDLE t_boxStop = nullptr;
+
+BOOL CALLBACK CloseOwnDialog(HWND hwnd, LPARAM) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(hwnd, cls, 16);
+    if (lstrcmpW(cls, L"#32770") == 0) PostMessageW(hwnd, WM_COMMAND, IDOK, 0);
+    return TRUE;
+}
+
+// Runs inside the box's own message loop on the worker thread.
+void CALLBACK CheckStopWhileBoxShows(HWND, UINT, UINT_PTR, DWORD) {
+    if (t_boxStop && WaitForSingleObject(t_boxStop, 0) != WAIT_TIMEOUT)
+        EnumThreadWindows(GetCurrentThreadId(), CloseOwnDialog, 0);
+}
+
+}  // namespace
+
+void ShowMessageUntilStopped(const wchar_t* text, const StopToken& stop) {
+    t_boxStop = stop.Event();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckStopWhileBoxShows);
+    // No owner: the panel stays usable while the box waits, so the player can still stop the
+    // run (which closes the box) or close the panel.
+    MessageBoxW(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
+    if (timer) KillTimer(nullptr, timer);
+    t_boxStop = nullptr;
+}

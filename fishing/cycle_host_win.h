@@ -1,0 +1,118 @@
+#pragma once
+// The fishing cycle's Win32 host: what one run's worker does to the game, the panel and the
+// system. One host per run, made and used on that run's worker thread.
+//
+// Every text the worker shows goes to the panel as a synchronous message carrying the run id;
+// the panel writes it only while that run is still its live one, so once a run is stopped no
+// text of it can appear, even one that was already on its way. The run's own endings (timed
+// stop, screen change, capture abort) reach the panel the same way, so the audio stop and the
+// buttons follow on the user-interface thread and never touch a newer run.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "app/shared_value.h"
+#include "fishing/cycle.h"
+#include "fishing/input.h"
+#include "fishing/input_win.h"
+#include "fishing/worker_win.h"
+#include "vision/bobber_finder.h"
+#include "vision/capture_set.h"
+#include "vision/window_capture_win.h"
+
+// Worker -> panel, sent (never posted) so the worker continues only once the panel has handled
+// it. wParam: the run id. The panel ignores all of them unless that run is its live one.
+// lParam: const CycleTextUpdate*; the panel sets the control's text.
+constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
+// lParam: const CycleLevels*; the panel stores the shown levels and writes edits 1009 and 1042.
+constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
+// lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
+constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
+
+struct CycleTextUpdate {
+    int id;
+    const wchar_t* text;
+};
+struct CycleLevels {
+    int32_t left;
+    int32_t right;
+};
+
+// What one run is given by the panel when it starts. The references are the panel's members;
+// the panel ends and waits for its workers before they go.
+struct CycleHostSetup {
+    HWND panel = nullptr;
+    uint32_t runId = 0;
+    const FishingSettings* settings = nullptr;
+    const SharedWindow* gameWnd = nullptr;        // asked afresh at every use
+    std::shared_ptr<CaptureSet> images;           // the set of the last "初始化" (may be null)
+    const SharedInt* leftLevel = nullptr;         // the audio engine's levels
+    const SharedInt* rightLevel = nullptr;
+    int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
+};
+
+class CWin32CycleHost final : public ICycleHost {
+public:
+    CWin32CycleHost(const CycleHostSetup& setup, const StopToken& stop);
+
+    uint32_t TickCount() override { return GetTickCount(); }
+    bool Sleep(uint32_t ms) override { return stop_.Sleep(ms); }
+    bool StopRequested() override { return stop_.Requested(); }
+
+    bool Capture(int kind) override;
+    std::array<double, 4> CompareWithReference() override;
+    void ScanBeforeCast() override;
+    void ResetBobber() override { bobber_.ResetBox(); }
+    bool FindBobber() override;
+    CycleRect BobberBox() override;
+    bool CheckBite() override;
+    CycleRect GameRect() override;
+
+    void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }
+    void ActivateGameWindow() override { input_.ActivateGameWindow(*setup_.gameWnd); }
+    CyclePoint GetCursorPos() override;
+    void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
+        input_.MoveCursorTo(from.x, from.y, to.x, to.y, direct ? 1 : 0);
+    }
+    void LeftClick() override { input_.ClickLeftButton(); }
+    void PressLootKey(int modifier, int button) override { input_.PressLootKey(modifier, button); }
+    uintptr_t GetForegroundWindow() override { return input_.GetForegroundWindow(); }
+    uintptr_t GameWindow() override { return *setup_.gameWnd; }
+    void GiveForegroundTo(uintptr_t wnd) override;
+    void SetCursorPos(CyclePoint p) override { input_.SetCursorPos(p.x, p.y); }
+
+    std::wstring GetControlText(int id) override;
+    void SetControlText(int id, const std::wstring& text) override;
+
+    void PostCloseToGame() override;
+    void PlayEndSound() override;
+    void ShowScreenChangeMessage() override;
+    int ShutdownComputer() override;
+    void FinishRun() override;
+    void CaptureAbort() override;
+
+private:
+    class Preview;
+    void ShowLevels(int32_t left, int32_t right);
+    void DrawFrame(int frameId, const cv::Mat& image);
+
+    CycleHostSetup setup_;
+    StopToken stop_;
+    BobberState bobber_;
+    CaptureRun capture_;
+    CWin32InputSink sink_;
+    CRandSource random_;
+    InputSynth input_;
+};
+
+// Asks the system to shut the computer down: enables the shutdown privilege of this process's
+// token, then an ordinary shutdown request (neither forced nor power-off). The result of the
+// request; 0 when it could not be made.
+int ShutdownComputer();
+
+// A "Screen change!" message box on the calling thread that closes by itself once `stop` is
+// set, so a stopped run (or a closing panel) is never held by a box nobody answers.
+void ShowMessageUntilStopped(const wchar_t* text, const StopToken& stop);
