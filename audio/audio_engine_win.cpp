@@ -6,6 +6,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_text_win.h"
+#include "audio/wave_format_win.h"
 
 namespace {
 
@@ -47,14 +48,7 @@ public:
 
     uint32_t NumInputDevices() override { return waveInGetNumDevs(); }
     uint32_t Open(uint32_t deviceId, const CaptureFormat& f) override {
-        WAVEFORMATEX wfx{};
-        wfx.wFormatTag = f.formatTag;
-        wfx.nChannels = f.channels;
-        wfx.nSamplesPerSec = f.samplesPerSec;
-        wfx.nAvgBytesPerSec = f.avgBytesPerSec;
-        wfx.nBlockAlign = f.blockAlign;
-        wfx.wBitsPerSample = f.bitsPerSample;
-        wfx.cbSize = 0;
+        WAVEFORMATEX wfx = ToWaveFormat(f);
         return waveInOpen(handle_.out(), deviceId, &wfx, DWORD_PTR(target), 0, CALLBACK_WINDOW);
     }
     bool IsOpen() const override { return handle_.get() != nullptr; }

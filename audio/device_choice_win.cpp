@@ -2,6 +2,7 @@
 
 #include "audio/audio_engine.h"
 #include "audio/audio_text_win.h"
+#include "audio/wave_format_win.h"
 
 namespace {
 constexpr wchar_t kNotifyClass[] = L"Input Volume Msg Wnd Class";
@@ -13,13 +14,7 @@ uint32_t CVolumeInXXX::NumMixers() { return mixerGetNumDevs(); }
 bool CVolumeInXXX::MixerIdOfWaveIn(uint32_t waveInId, uint32_t* mixerId) {
     // The capture format itself: a device that cannot record it is of no use to us.
     const CaptureFormat f;
-    WAVEFORMATEX wfx{};
-    wfx.wFormatTag = f.formatTag;
-    wfx.nChannels = f.channels;
-    wfx.nSamplesPerSec = f.samplesPerSec;
-    wfx.nAvgBytesPerSec = f.avgBytesPerSec;
-    wfx.nBlockAlign = f.blockAlign;
-    wfx.wBitsPerSample = f.bitsPerSample;
+    WAVEFORMATEX wfx = ToWaveFormat(f);
     HWAVEIN wi = nullptr;
     if (waveInOpen(&wi, waveInId, &wfx, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) return false;
     UINT id = 0;
