@@ -97,6 +97,9 @@ void CWin32CycleHost::SetControlText(int id, const std::wstring& text) {
 
 void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
     if (stop_.Requested()) return;
+    if (left == shownLeft_ && right == shownRight_) return;
+    shownLeft_ = left;
+    shownRight_ = right;
     const CycleLevels l{left, right};
     SendMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, reinterpret_cast<LPARAM>(&l));
 }

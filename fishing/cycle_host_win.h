@@ -106,6 +106,12 @@ private:
     CWin32InputSink sink_;
     CRandSource random_;
     InputSynth input_;
+    // The levels last written into 1009 and 1042. The device delivers about 11 new levels a
+    // second while the cycle checks for a bite every few milliseconds: rewriting the same text
+    // every pass would cost a cross-thread message and a full read of the panel's controls each
+    // time, for nothing the player could see.
+    int32_t shownLeft_ = INT32_MIN;
+    int32_t shownRight_ = INT32_MIN;
 };
 
 // Asks the system to shut the computer down: enables the shutdown privilege of this process's
