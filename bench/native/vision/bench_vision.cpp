@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "app/settings.h"
+#include "bench/bench_timing.h"
 #include "vision/bite_check.h"
 #include "vision/bobber_finder.h"
 #include "vision/screen_change.h"
@@ -19,17 +20,8 @@ struct NullPreview : IVisionPreview {
     void ShowLevels(int32_t, int32_t) override {}
 };
 
-// Median-free but warm: best of several rounds of n calls, in microseconds per call.
 double MicrosPerCall(const std::function<void()>& f, int n = 2000, int rounds = 7) {
-    for (int i = 0; i < 200; ++i) f();
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
-    }
-    return best;
+    return BestMicrosPerCall(f, n, rounds, 200);
 }
 
 // A water-like frame: noisy blue-grey with a few reddish specks and one bobber.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/bench_timing.h"
 #include "vision/bobber_finder.h"
 #include "vision/screen_change.h"
 #include "vision/window_capture_win.h"
@@ -38,15 +39,7 @@ void Pump() {
 }
 
 double MicrosPerCall(const std::function<void()>& f, int n, int rounds = 5) {
-    for (int i = 0; i < n / 10; ++i) f();
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i) f();
-        const auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / n);
-    }
-    return best;
+    return BestMicrosPerCall(f, n, rounds, n / 10);
 }
 
 }  // namespace
