@@ -19,8 +19,8 @@
 
 #include "app/data_exchange.h"
 #include "app/resource.h"
-#include "app/settings.h"
-#include "app/shared_value.h"
+#include "common/settings.h"
+#include "common/shared_value.h"
 #include "app/unique_handle_win.h"
 
 // "查找魔兽" (1034) sends WM_REFRESH_GAMELIST (WM_USER + 123, fishing/game_list.h) to the panel.

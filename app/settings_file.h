@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/ini_file.h"
-#include "app/settings.h"
+#include "common/settings.h"
 
 struct SettingKey {
     const char* name;                     // the ini key, the member's name

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 
 // Device index meaning "the system's default recording device" (all bits set).
 constexpr uint32_t kWaveMapper = 0xFFFFFFFFu;

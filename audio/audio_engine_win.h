@@ -9,7 +9,7 @@
 #include <atomic>
 #include <memory>
 
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 
 class AudioCaptureCore;
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "vision/capture_geometry.h"
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 
 enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
 

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
-#include "app/shared_value.h"
+#include "common/settings.h"
+#include "common/shared_value.h"
 #include "fishing/cycle.h"
 #include "fishing/input.h"
 #include "fishing/input_win.h"

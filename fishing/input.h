@@ -6,7 +6,7 @@
 // behind IRandomSource, so tests can record the events and script the randomness.
 #include <cstdint>
 
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 
 // A top-level window handle as an opaque number (an HWND on Windows). Portable code only
 // stores and passes it on.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "fishing/cycle.h"
 
 enum : int {

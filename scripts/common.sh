@@ -9,6 +9,8 @@ export WINEPREFIX="${WINEPREFIX:-$FW_CACHE/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
+# A new machine may have no ~/.cache at all: every step writes below FW_CACHE, so make it first.
+mkdir -p "$FW_CACHE" "$(dirname "$WINEPREFIX")" || { printf 'error: cannot create %s\n' "$FW_CACHE" >&2; exit 1; }
 
 fw_step() { printf '\n==> [%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 fw_note() { printf '    %s\n' "$*"; }

@@ -3,8 +3,8 @@
 // asked, and reports a bite when either recording level is above the threshold.
 #include <opencv2/core.hpp>
 
-#include "app/settings.h"
-#include "app/shared_value.h"
+#include "common/settings.h"
+#include "common/shared_value.h"
 
 class IVisionPreview;
 

@@ -5,8 +5,8 @@
 #include <vector>
 #include <opencv2/core.hpp>
 
-#include "app/settings.h"
-#include "app/shared_value.h"
+#include "common/settings.h"
+#include "common/shared_value.h"
 
 class IVisionPreview;
 

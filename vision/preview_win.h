@@ -4,7 +4,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 #include "vision/vision_preview.h"
 
 // Room for the header and a full 256-entry palette (1064 bytes), as one block.

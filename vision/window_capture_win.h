@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "vision/bobber_finder.h"
 #include "vision/capture_set.h"
 

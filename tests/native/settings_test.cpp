@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "app/settings.h"
+#include "common/settings.h"
 
 // The start values a fresh panel holds before the settings file is read.
 TEST(FishingSettings, StartValues) {

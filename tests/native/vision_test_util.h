@@ -4,7 +4,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "vision/vision_preview.h"
 
 namespace vision_test {

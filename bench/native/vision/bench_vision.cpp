@@ -6,7 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "app/settings.h"
+#include "common/settings.h"
 #include "bench/bench_timing.h"
 #include "vision/bite_check.h"
 #include "vision/bobber_finder.h"

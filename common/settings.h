@@ -2,7 +2,7 @@
 // The settings model: every value that tunes the fishing cycle, one signed 32-bit integer each,
 // named by its key in the settings file. The panel derives from this struct, so the handlers,
 // the worker and the vision code all read the same members; check boxes hold 0 or 1.
-#include "app/shared_value.h"
+#include "common/shared_value.h"
 
 struct FishingSettings {
     // Persisted (section "config" of the settings file).
