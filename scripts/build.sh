@@ -7,17 +7,24 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 what="${1:-all}"
 jobs="${FW_JOBS:-$(nproc)}"
+# ccache keeps compiled objects between runs and between clones (paths are taken relative to
+# the checkout), so a warm test run rebuilds only what changed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_DIR="${CCACHE_DIR:-$FW_CACHE/ccache}" CCACHE_BASEDIR="$FW_ROOT" CCACHE_NOHASHDIR=1
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 build_native() {
   fw_step "building the native tree ($FW_BUILD/native)"
-  cmake -S "$FW_ROOT" -B "$FW_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$FW_ROOT" -B "$FW_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
   ninja -C "$FW_BUILD/native" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
   [ "${PIPESTATUS[0]}" = 0 ] || fw_die "native build failed"
 }
 build_windows() {
   fw_step "building the Windows tree ($FW_BUILD/windows)"
   cmake -S "$FW_ROOT" -B "$FW_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$FW_ROOT/cmake/mingw-w64.cmake" -DFW_OPENCV_DIR="$FW_OPENCV_MINGW" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$FW_ROOT/cmake/mingw-w64.cmake" -DFW_OPENCV_DIR="$FW_OPENCV_MINGW" "${launcher[@]}" >/dev/null
   ninja -C "$FW_BUILD/windows" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
   [ "${PIPESTATUS[0]}" = 0 ] || fw_die "Windows build failed"
   fw_note "$(ls "$FW_BUILD/windows/bin" | tr '\n' ' ')"

@@ -13,7 +13,7 @@ SUDO=""
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev googletest libopencv-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   libz-mingw-w64-dev wine wine64 xvfb xauth pulseaudio pulseaudio-utils fonts-wqy-microhei
-  xdotool imagemagick x11-utils zip dpkg-dev locales sox python3)
+  xdotool imagemagick x11-utils zip dpkg-dev locales sox python3 ccache)
 
 fw_step "1/3 Debian packages"
 missing=()
