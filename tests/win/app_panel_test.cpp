@@ -559,8 +559,7 @@ TEST_F(AppPanel, LoadConfigRestoresSettingsAndMovesTheSliders) {
     StartPanel();
     ASSERT_TRUE(p.SetText(1011, L"99"));  // a panel-only setting: a load leaves it alone
     UseFileDialog(1007, L"lake.ini");
-    ASSERT_TRUE(p.Sync());
-    Sleep(300);
+    ASSERT_TRUE(p.Sync());            // the load has been handled, any box it shows is up
     EXPECT_FALSE(p.AnyMessageBox());  // no confirmation after a load
     struct { int id, pos; } sliders[] = {{1015, 15}, {1016, 280}, {1020, 20}, {1021, 200}, {1018, 30},
                                          {1019, 240}, {1017, 12}, {1005, 1}, {1010, 2}, {1027, 3},
