@@ -68,8 +68,10 @@ struct RunLog {
 };
 
 // A host on a virtual clock: every pause really waits on the stop event (0 ms for the 5 ms pass
-// pause, 1 ms for the others) while the virtual clock advances by the full pause, so 200 runs
-// reach the bait pauses, the search and the loot in milliseconds of real time.
+// pause, 1 ms for the others) while the virtual clock advances by the full pause (a pass by
+// 250 ms, so the search begins after a dozen passes), and 200 runs reach the bait pauses, the
+// search and the loot with few calls into the system: on a loaded machine each such call may
+// wait for the scheduler.
 class VirtualHost : public ICycleHost {
 public:
     VirtualHost(const StopToken& token, std::shared_ptr<RunLog> log, StopPoint point, HANDLE arrived)
@@ -81,7 +83,7 @@ public:
         const char* what = ms == 6000 ? "bait10" : ms == 3000 ? "bait5" : ms == 500 ? "wait" : "";
         if (*what && !Checkpoint(what)) return false;
         if (!token_.Sleep(ms > 5 ? 1 : 0)) return false;
-        now_ += ms;
+        now_ += ms == 5 ? 250 : ms;
         return true;
     }
     bool StopRequested() override { return token_.Requested(); }
