@@ -33,6 +33,8 @@ constexpr UINT_PTR kLiveMaskTimer = 0x7113;
 constexpr UINT kLiveMaskPeriodMs = 100;  // about ten pictures a second
 constexpr unsigned kWaveInDataMessage = 0x3C0;
 constexpr int kEngineRecording = 2;      // CAudioPlayRec::GetState
+constexpr int kEngineStopping = 3;
+constexpr UINT_PTR kRestartTimer = 0x7114;  // the start that waited for a closing device
 
 // The capture of the current game picture for the previews: the set's rectangle and the current
 // margins. Reuses `images` when it still fits. False when the window moved, closed or the
@@ -62,10 +64,17 @@ void DrawMaskOf(HWND dialog, const cv::Mat& picture, const FishingSettings& s) {
 
 bool CBrimlowDlg::SetTuningRecording(bool on) {
     if (on) {
+        // A stop is still closing the device (the box unticked and ticked again at once): start
+        // again once it has closed, instead of the engine's status message.
+        if (m_audio.GetState() == kEngineStopping) {
+            m_bTuningStartPending = true;
+            return true;
+        }
         // The run's own start: the same device and the same messages when it is missing or busy.
         m_runPort.StartRecord();
         return m_audio.GetState() == kEngineRecording;
     }
+    m_bTuningStartPending = false;
     m_runPort.StopAudio();
     return true;
 }
@@ -150,6 +159,14 @@ void CBrimlowDlg::OnTuningAudio(UINT message) {
 bool CBrimlowDlg::OnTuningAudioClosed() {
     const bool runs = m_bRunOwnsRecording;
     m_bRunOwnsRecording = false;
+    if (m_bTuningStartPending) {
+        // Started again from the panel's own message loop, not from inside the engine's report.
+        m_bTuningStartPending = false;
+        if (m_bListening || m_bMeasuring) {
+            SetTimer(m_hWnd, kRestartTimer, 1, nullptr);
+            return !runs;
+        }
+    }
     if (m_bListening) {
         m_bListening = false;
         SetItemChecked(IDC_LISTEN, false);
@@ -169,6 +186,15 @@ bool CBrimlowDlg::OnTuningAudioClosed() {
 void CBrimlowDlg::StartTuning() { SetTimer(m_hWnd, kLiveMaskTimer, kLiveMaskPeriodMs, nullptr); }
 
 bool CBrimlowDlg::OnTuningTimer(UINT_PTR id) {
+    if (id == kRestartTimer) {
+        KillTimer(m_hWnd, kRestartTimer);
+        if ((m_bListening || m_bMeasuring) && !SetTuningRecording(true)) {
+            // The device failed to open (its message has been shown): as after any close.
+            m_bRunOwnsRecording = false;
+            OnTuningAudioClosed();
+        }
+        return true;
+    }
     if (id != kLiveMaskTimer) return false;
     // During a run the bobber search shows its own mask; the overlay shows a still picture.
     if (!m_bTestFloat || m_run.WorkerRecorded() || m_hPickWnd) return true;

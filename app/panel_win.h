@@ -124,6 +124,7 @@ public:
     bool m_bMeasuring = false;         // "自动门限" (1121) is listening to the background
     bool m_bRunOwnsRecording = false;  // "开始钓鱼" took the recording over (until it closes)
     bool m_bWritingLevels = false;     // the level boxes are being written by the tuning code
+    bool m_bTuningStartPending = false;  // start again once the closing device has closed
     PeakHold m_peakHold{kListenPeakHoldMs};
     BackgroundMeter m_meter;
     std::shared_ptr<CaptureSet> m_previewImages;  // the live mask's own pictures
