@@ -174,6 +174,30 @@ namespace {
 
 HWND PickWindow() { return FindWindowW(L"FenwaterPickColour", nullptr); }
 
+// White pixels the screen shows inside a frame control (its one-pixel border left out).
+int WhitePixelsIn(HWND frame) {
+    RECT r;
+    GetWindowRect(frame, &r);
+    const int w = r.right - r.left - 2, h = r.bottom - r.top - 2;
+    if (w <= 0 || h <= 0) return -1;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(mem, 0, 0, w, h, screen, r.left + 1, r.top + 1, SRCCOPY);
+    int white = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = GetPixel(mem, x, y);
+            if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200) ++white;
+        }
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return white;
+}
+
 void ClickAt(int sx, int sy) {
     SetCursorPos(sx, sy);
     Sleep(50);
@@ -237,14 +261,19 @@ TEST_P(PickColour, ClickOnTheBobberGivesAMaskOfTheBobberAlone) {
     EXPECT_EQ(0, onWater) << "nothing of the water";
     EXPECT_FALSE(p.AnyMessageBox());
 
-    // A picture of the panel after the pick, for the read-me (FW_TUNING_SHOT names a BMP file):
-    // "测试鱼漂" on, so the mask frame shows the live mask.
+    // "测试鱼漂" between runs: the mask frame follows the picture and the sliders live. The bobber
+    // shows white; a brightness ceiling of 0 leaves the frame black.
+    p.SetChecked(1030, true);
+    const HWND frame = p.Item(1006);
+    EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(frame) > 0; }, 10000)) << "the live mask shows the bobber";
+    // A picture of the panel after the pick, for the read-me (FW_TUNING_SHOT names a BMP file).
     wchar_t shot[MAX_PATH] = L"";
-    if (c.wraps && GetEnvironmentVariableW(L"FW_TUNING_SHOT", shot, MAX_PATH) > 0) {
-        p.SetChecked(1030, true);
-        Sleep(1000);
-        EXPECT_TRUE(e2e::SaveScreen(shot));
-    }
+    if (c.wraps && GetEnvironmentVariableW(L"FW_TUNING_SHOT", shot, MAX_PATH) > 0) EXPECT_TRUE(e2e::SaveScreen(shot));
+    p.DragSlider(1019, 0);
+    EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(frame) == 0; }, 10000)) << "a slider move shows at once";
+    p.DragSlider(1019, 255);
+    EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(frame) > 0; }, 10000));
+    EXPECT_FALSE(p.AnyMessageBox());
 }
 
 INSTANTIATE_TEST_SUITE_P(
