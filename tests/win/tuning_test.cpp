@@ -28,6 +28,14 @@ constexpr int kBackgroundAmp = 3000;
 
 int Number(const std::wstring& s) { return s.empty() ? -1 : _wtoi(s.c_str()); }
 
+// With FW_TUNING_SHOTS naming a Windows folder, a picture of the screen goes there as NAME.bmp
+// (to look at the panel's texts).
+void Shot(const wchar_t* name) {
+    wchar_t dir[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"FW_TUNING_SHOTS", dir, MAX_PATH) == 0) return;
+    EXPECT_TRUE(e2e::SaveScreen(std::wstring(dir) + L"\\" + name + L".bmp"));
+}
+
 class Tuning : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,6 +109,7 @@ TEST_F(Tuning, ListenShowsTheSplashAndFallsBack) {
     const size_t digits = status.find_last_of(L' ');
     ASSERT_NE(std::wstring::npos, digits) << "status " << std::string(status.begin(), status.end());
     EXPECT_GT(_wtoi(status.c_str() + digits + 1), threshold) << "peak hold keeps the splash";
+    Shot(L"listen");
 
     Do(kListen);  // untick
     EXPECT_FALSE(p.IsChecked(kListen));
@@ -146,6 +155,7 @@ TEST_F(Tuning, AutoThresholdLiesBetweenBackgroundAndSplash) {
     std::printf("[ tuning  ] 自动门限: background %d -> threshold %d (pond background %d, splash %d)\n",
                 background, proposed, kBackgroundAmp, kSplashAmp);
     EXPECT_EQ(shown, proposed);
+    Shot(L"auto-threshold");
     EXPECT_GT(background, 0) << "the background was heard";
     EXPECT_GT(proposed, kBackgroundAmp);
     EXPECT_GT(proposed, background);
