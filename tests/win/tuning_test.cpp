@@ -278,7 +278,9 @@ TEST_P(PickColour, ClickOnTheBobberGivesAMaskOfTheBobberAlone) {
     EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(frame) > 0; }, 10000)) << "the live mask shows the bobber";
     // A picture of the panel after the pick, for the read-me (FW_TUNING_SHOT names a BMP file).
     wchar_t shot[MAX_PATH] = L"";
-    if (c.wraps && GetEnvironmentVariableW(L"FW_TUNING_SHOT", shot, MAX_PATH) > 0) EXPECT_TRUE(e2e::SaveScreen(shot));
+    if (c.wraps && GetEnvironmentVariableW(L"FW_TUNING_SHOT", shot, MAX_PATH) > 0) {
+        EXPECT_TRUE(e2e::SaveScreen(shot));
+    }
     p.DragSlider(1019, 0);
     EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(frame) == 0; }, 10000)) << "a slider move shows at once";
     p.DragSlider(1019, 255);
