@@ -14,9 +14,9 @@ void CBrimlowDlg::InitAudioDevices() {
     RECT rc{};
     GetWindowRect(Item(IDC_AUDIO_PLACEHOLDER), &rc);
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-    // An empty list has no selection (CB_ERR, -1): as a device index that is WAVE_MAPPER.
+    // An empty list has no selection (CB_ERR, -1): the engine then records from the default device.
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    const UINT device = sel < 0 ? WAVE_MAPPER : static_cast<UINT>(sel);
+    const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
     if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnAudioNotify, this)) {
         ShowMessage(L"Initialize callback device failed", MB_OK);
         return;

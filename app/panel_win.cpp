@@ -91,8 +91,8 @@ INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     return FALSE;
 }
 
-// One file dialog (open or save) starting in the program's folder. Returns where the chosen file
-// is read or written, always in the program's folder; empty when the player cancels.
+// One file dialog (open or save) starting in the program's folder. Returns the full path of the
+// file the player picked, in whatever folder that is; empty when the player cancels.
 std::wstring AskForSettingsFile(HWND owner, bool saving) {
     static const wchar_t kFilter[] = L"Ini Files(*.ini)\0*.ini\0All Files(*.*)\0*.*\0\0";
     std::vector<wchar_t> name(32768, L'\0');
@@ -109,7 +109,7 @@ std::wstring AskForSettingsFile(HWND owner, bool saving) {
     ofn.lpstrDefExt = L"Ini";
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     BOOL ok = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    return ok ? PathInProgramFolder(folder, name.data()) : std::wstring();
+    return ok ? std::wstring(name.data()) : std::wstring();
 }
 
 }  // namespace
@@ -159,8 +159,9 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
         return OnInitDialog();
     case WM_COMMAND:
-        // While the exchange runs, its own writes and anything sent meanwhile start no handler.
-        if (m_exchange.Running()) return TRUE;
+        // While the exchange runs, its own writes and anything sent meanwhile start no handler;
+        // nor does the program's own write of a level box.
+        if (m_exchange.Running() || m_iLevelWrites > 0) return TRUE;
         OnCommand(LOWORD(wp), HIWORD(wp));
         return TRUE;
     case WM_HSCROLL:
@@ -348,6 +349,13 @@ int CBrimlowDlg::GetSliderPos(int id) const {
 
 void CBrimlowDlg::SetSliderPos(int id, int pos) { SendDlgItemMessageW(m_hWnd, id, TBM_SETPOS, TRUE, pos); }
 
+void CBrimlowDlg::ShowLevel(int id, int32_t value) {
+    (id == IDC_LEFT_LEVEL ? m_iLeftLevel : m_iRightLevel) = value;
+    ++m_iLevelWrites;
+    SetItemText(id, std::to_wstring(value).c_str());
+    --m_iLevelWrites;
+}
+
 int CBrimlowDlg::ShowMessage(const wchar_t* text, UINT type) {
     return MessageBoxW(m_hWnd, text, kMessageCaption, type);
 }
@@ -402,7 +410,7 @@ void CBrimlowDlg::SaveConfig() {
 void CBrimlowDlg::LoadConfig() {
     const std::wstring path = AskForSettingsFile(m_hWnd, false);
     if (path.empty()) return;
-    // A name that is not in the program's folder (or cannot be read) changes nothing.
+    // A file that is missing, cannot be read or holds no [config] section changes nothing.
     IniStatus st = LoadSettingsFile(*this, CIniFile(path));
     if (st != IniStatus::Ok) {
         ShowMessage(SettingsFileErrorText(st, false, path).c_str(), MB_OK | MB_ICONERROR);

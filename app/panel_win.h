@@ -73,6 +73,11 @@ public:
     // ---- audio (panel_audio_win.cpp)
     SharedInt m_iLeftLevel{0};   // shown in 1009
     SharedInt m_iRightLevel{0};  // shown in 1042
+    // Shows a level in 1009 or 1042 and keeps its member in step. Such a write is the program's,
+    // not the player's: it runs no handler, so it never reads (or complains about) the other
+    // bound edits, which the player may be in the middle of typing.
+    void ShowLevel(int id, int32_t value);
+    int m_iLevelWrites = 0;      // > 0 while ShowLevel writes
     int m_iAudioDevice = -1;     // index in 1035
     CAudioPlayRec m_audio;       // the recording engine, a small child window at 1036
     void InitAudioDevices();     // start-up: fill 1035, preselect, create the engine on it
@@ -88,7 +93,7 @@ public:
         void EnableControl(int id, bool enable) override;
         void SetControlText(int id, const std::wstring& text) override;
         void StopAudio() override;
-        void StartRecord() override;
+        bool StartRecord() override;
         bool InitializeCapture() override;
         CycleRect GameRect() override;
         bool ExchangeFromControls() override;

@@ -32,7 +32,7 @@ void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<S
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file);
 
 // Reads the sixteen saved settings and the four click points. s changes only when the result is Ok:
-// a missing or unreadable file leaves every setting as it was.
+// a missing or unreadable file, or one without a section "config", leaves every setting as it was.
 IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file);
 
 // The message box text for a failed save or load, naming the file.

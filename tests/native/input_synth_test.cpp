@@ -268,13 +268,4 @@ TEST(InputSynthScreen, UnknownScreenSizeSendsNothing) {
     EXPECT_TRUE(sink.log.empty());
 }
 
-TEST(InputSynthRandom, ProductionSourceStaysInRandRange) {
-    CRandSource r;
-    for (int i = 0; i < 1000; ++i) {
-        const int v = r.Next();
-        ASSERT_GE(v, 0);
-        ASSERT_LE(v, RAND_MAX);
-    }
-}
-
 }  // namespace

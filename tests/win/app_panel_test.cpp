@@ -133,11 +133,6 @@ const SliderRow kSliderRanges[] = {{1015, 0, 360}, {1016, 0, 360}, {1020, 0, 255
 const wchar_t* const kLootKeys[] = {L"左键", L"右键", L"SHIFT+左键", L"SHIFT+右键",
                                     L"CTRL+左键", L"CTRL+右键", L"ALT+左键", L"ALT+右键"};
 
-// What a save writes, in its order.
-const char* const kSavedKeys[] = {"m_iMoveDistance3", "m_iColorH", "m_iColorL", "m_iSH", "m_iScreenChange",
-                                  "m_iSL", "m_iVL", "m_iVH", "m_iFishMove", "m_iWaitTime", "m_iDE",
-                                  "m_iDLen", "m_iELen", "m_iAllFindFloatTimes", "m_iKeepTime", "m_iGetKey"};
-
 // One dialog template as stored in the program's resources (DLGTEMPLATEEX).
 struct TemplateItem {
     int id;
@@ -519,19 +514,77 @@ TEST_F(AppPanel, SaveConfigWritesSixteenKeysAndKeepsForeignLines) {
     EXPECT_NE(std::string::npos, text.find("m_iGetKey=7\r\n\r\n[friends]\r\nname=value\r\n")) << text;
 }
 
-TEST_F(AppPanel, SaveConfigAlwaysWritesIntoTheProgramFolder) {
-    StartPanel();
-    p.DragSlider(1044, 66);
-    // A name typed with another folder: the file still lands beside the program, keys in order.
-    UseFileDialog(1040, L"C:\\users\\Public\\fw-elsewhere.ini");
-    EXPECT_EQ(L"保存成功", AnswerMessage());
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\users\\Public\\fw-elsewhere.ini"));
-    std::string want = "[config]\r\n";
-    for (const char* k : kSavedKeys) {
-        const char* v = std::string(k) == "m_iScreenChange" ? "66" : std::string(k) == "m_iAllFindFloatTimes" ? "1" : "0";
-        want += std::string(k) + "=" + v + "\r\n";
+// A folder beside the program's for files the player picks elsewhere; emptied and removed at the end.
+struct OtherFolder {
+    explicit OtherFolder(const PanelDriver& p) : path(p.PathOf(L"elsewhere")) { CreateDirectoryW(path.c_str(), nullptr); }
+    ~OtherFolder() {
+        for (const wchar_t* name : {L"picked.ini", L"lake.ini"}) DeleteFileW(Of(name).c_str());
+        RemoveDirectoryW(path.c_str());
     }
-    EXPECT_EQ(want, p.ReadFile(L"fw-elsewhere.ini"));
+    std::wstring Of(const wchar_t* name) const { return path + L"\\" + name; }
+    std::wstring path;
+};
+
+// "SaveConfig" writes the file the player picked, in whatever folder that is, and nothing beside
+// the program.
+TEST_F(AppPanel, SaveConfigWritesTheFileThePlayerPicked) {
+    StartPanel();
+    OtherFolder other(p);
+    p.DragSlider(1044, 66);
+    UseFileDialog(1040, other.Of(L"picked.ini"));
+    EXPECT_EQ(L"保存成功", AnswerMessage());
+    EXPECT_FALSE(p.FileExists(L"picked.ini"));
+    EXPECT_EQ("[config]\r\nm_iMoveDistance3=0\r\nm_iColorH=0\r\nm_iColorL=0\r\nm_iSH=0\r\n"
+              "m_iScreenChange=66\r\nm_iSL=0\r\nm_iVL=0\r\nm_iVH=0\r\nm_iFishMove=0\r\nm_iWaitTime=0\r\n"
+              "m_iDE=0\r\nm_iDLen=0\r\nm_iELen=0\r\nm_iAllFindFloatTimes=1\r\nm_iKeepTime=0\r\n"
+              "m_iGetKey=0\r\n",
+              p.ReadFile(L"elsewhere\\picked.ini"));
+}
+
+// "LoadConfig" reads the file the player picked, not a file of the same name beside the program.
+TEST_F(AppPanel, LoadConfigReadsTheFileThePlayerPicked) {
+    p.WriteFile(L"lake.ini", "[config]\r\nm_iColorL=11\r\nm_iWaitTime=1111\r\n");
+    StartPanel();
+    OtherFolder other(p);
+    p.WriteFile(L"elsewhere\\lake.ini", "[config]\r\nm_iColorL=22\r\nm_iWaitTime=2222\r\nm_iKeepTime=9000\r\n");
+    UseFileDialog(1007, other.Of(L"lake.ini"));
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(22, p.SliderPos(1015));
+    EXPECT_EQ(L"2222", p.Text(1008));
+    EXPECT_EQ(L"9000", p.Text(1046));
+    EXPECT_FALSE(p.AnyMessageBox());
+}
+
+// Some other file picked by mistake: a message naming it, and every setting stays.
+TEST_F(AppPanel, LoadConfigOfAFileWithoutConfigSectionSaysSoAndChangesNothing) {
+    p.WriteFile(L"Config.ini", "[config]\r\nm_iColorL=44\r\nm_iWaitTime=3100\r\n");
+    p.WriteFile(L"desktop.ini", "[.ShellClassInfo]\r\nm_iColorL=5\r\nIconResource=x.dll,3\r\n");
+    StartPanel();
+    UseFileDialog(1007, L"desktop.ini");
+    const std::wstring text = AnswerMessage();
+    EXPECT_NE(std::wstring::npos, text.find(p.PathOf(L"desktop.ini"))) << testing::PrintToString(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"[config]")) << testing::PrintToString(text);
+    EXPECT_EQ(44, p.SliderPos(1015));
+    EXPECT_EQ(L"3100", p.Text(1008));
+}
+
+// A Config.ini saved by a Windows editor with a byte order mark and a quoted value reads as the
+// platform reads it, and a save over it keeps the mark.
+TEST_F(AppPanel, HandEditedSettingsFileWithByteOrderMarkAndQuotes) {
+    p.WriteFile(L"Config.ini", "\xEF\xBB\xBF[config]\r\nm_iWaitTime=\"1500\"\r\nm_iColorL=44\r\n");
+    StartPanel();
+    EXPECT_EQ(L"1500", p.Text(1008));
+    EXPECT_EQ(44, p.SliderPos(1015));
+    UseFileDialog(1040, L"config.ini");
+    HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h) && !GetDlgItem(h, 1000); });
+    ASSERT_NE(nullptr, box);
+    if (GetDlgItem(box, IDYES)) {  // the overwrite question of the file dialog
+        ASSERT_TRUE(p.Answer(box, IDYES));
+    }
+    EXPECT_EQ(L"保存成功", AnswerMessage());
+    const std::string text = p.ReadFile(L"Config.ini");
+    EXPECT_EQ(0u, text.find("\xEF\xBB\xBF[config]\r\nm_iWaitTime=1500\r\nm_iColorL=44\r\nm_iMoveDistance3=0\r\n"))
+        << text;
 }
 
 TEST_F(AppPanel, FailedSaveSaysSoAndNamesTheFile) {

@@ -238,6 +238,81 @@ TEST_F(PanelRun, InitializeAndTheButtonTable) {
     EXPECT_FALSE(p.AnyMessageBox());
 }
 
+// A refused "初始化" (margins that leave no capture area once the bottom margin is set for the
+// 373-pixel window) shows its message and changes nothing else: not the status line, not the
+// bottom margin, not the run buttons, and the game window gets its size back.
+TEST_F(PanelRun, RefusedInitializeChangesNothingButItsMessage) {
+    StartPond();
+    StartPanel();
+    Do(1034);
+    ASSERT_TRUE(p.SetText(1014, L"60"));
+    ASSERT_TRUE(p.SetText(1012, L"300"));  // 300 + 60 < 373: accepted; with B 200 it is not
+    ASSERT_TRUE(p.Sync());
+    RECT before{};
+    GetWindowRect(pond->Hwnd(), &before);
+    const std::wstring status = p.Text(1032);
+    p.Click(1000);
+    const std::wstring message = AnswerMessage();
+    EXPECT_NE(std::wstring::npos, message.find(L"边缘裁剪")) << testing::PrintToString(message);
+    EXPECT_EQ(status, p.Text(1032));
+    EXPECT_EQ(L"60", p.Text(1014));
+    EXPECT_EQ(L"300", p.Text(1012));
+    EXPECT_EQ(std::make_pair(false, false), Buttons());
+    RECT after{};
+    ASSERT_TRUE(WaitUntil([&] {
+        GetWindowRect(pond->Hwnd(), &after);
+        return EqualRect(&before, &after) != FALSE;
+    }, 5000)) << "the game window keeps its size: " << after.right - after.left << "x" << after.bottom - after.top;
+
+    // With a margin that fits, the same "初始化" succeeds and a run starts.
+    ASSERT_TRUE(p.SetText(1012, L"60"));
+    FindAndInitialize();
+    EXPECT_EQ(L"460*373", p.Text(1032));
+    EXPECT_EQ(L"200", p.Text(1014));
+    Do(1001);
+    EXPECT_TRUE(pond->WaitFor("cast", 15000).size()) << "the run casts";
+    Do(1002);
+    EXPECT_TRUE(WaitForIdle());
+}
+
+// While the run listens, the worker rewrites the level boxes many times a second. A bound edit
+// the player has just emptied gets its one "请输入一个整数。" from the player's own change, and
+// the level writes never read it again (no message storm, the worker never waits on a box).
+TEST_F(PanelRun, LevelUpdatesLeaveAHalfTypedEditAlone) {
+    StartPond(L"--bg-amp 3000 ");
+    // No level ever passes the threshold: the run listens until the keep time is over, and casts again.
+    StartPanel(SampleConfig({{"m_iMoveDistance3", "40000"}}));
+    p.SetChecked(1028, false);
+    FindAndInitialize();
+    Do(1001);
+    const std::wstring start = p.Text(1009);
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(1009) != start; }, 20000)) << "the run never listened";
+
+    ASSERT_FALSE(p.SetText(1008, L""));  // the player's change: one message
+    EXPECT_EQ(L"请输入一个整数。", AnswerMessage());
+    int changes = 0;
+    std::wstring last = p.Text(1009);
+    const bool listened = WaitUntil([&] {
+        if (p.AnyMessageBox()) return true;
+        const std::wstring t = p.Text(1009);
+        if (t != last) {
+            last = t;
+            ++changes;
+        }
+        return changes >= 10;
+    }, 20000);
+    EXPECT_TRUE(listened) << "only " << changes << " level changes";
+    EXPECT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
+    EXPECT_GE(changes, 10);
+    EXPECT_EQ(L"", p.Text(1008));  // left as the player left it
+
+    // The "-1" of the closed recording is a level write too.
+    Do(1002);
+    EXPECT_TRUE(WaitForIdle());
+    EXPECT_EQ(L"-1", p.Text(1009));
+    EXPECT_FALSE(p.AnyMessageBox());
+}
+
 // The crop margins against the recorded 460 x 373 window.
 TEST_F(PanelRun, CropMarginsAcceptedStopTheRunRefusedRestore) {
     StartPond();

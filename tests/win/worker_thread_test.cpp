@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,11 @@ public:
         return true;
     }
     bool StopRequested() override { return token_.Requested(); }
-    bool Capture(int) override { return true; }
+    bool Capture(int) override {
+        if (throwAtCapture) throw std::runtime_error("capture: out of memory");
+        return true;
+    }
+    bool throwAtCapture = false;
     std::array<double, 4> CompareWithReference() override { return {0, 0, 0, 0}; }
     void ScanBeforeCast() override {}
     void ResetBobber() override {}
@@ -220,6 +225,38 @@ TEST(WorkerThread, StartStop200Times) {
     EXPECT_TRUE(WaitUntil([&] { return !AnyThreadAlive(threadIds); })) << "a worker thread is left";
     EXPECT_TRUE(WaitUntil([&] { return HandlesOfThisProcess() == handlesBefore; }))
         << HandlesOfThisProcess() << " handles, " << handlesBefore << " before";
+}
+
+// A worker that fails by an exception (here its first capture) or cannot build its host does not
+// end silently: the failure callback says what failed, and the ordinary ending is not reported.
+TEST(WorkerThread, FailureIsReportedInsteadOfAnEnding) {
+    FishingSettings settings;
+    struct Outcome {
+        std::atomic<int> ended{0}, failed{0};
+        std::string what;  // written by the worker before `failed`, read after the thread ended
+    };
+    for (const bool noHost : {false, true}) {
+        SCOPED_TRACE(noHost);
+        auto log = std::make_shared<RunLog>();
+        auto out = std::make_shared<Outcome>();
+        WorkerThread w = StartFishingWorker(
+            [log, noHost](const StopToken& t) -> std::unique_ptr<ICycleHost> {
+                if (noHost) return nullptr;
+                auto host = std::make_unique<VirtualHost>(t, log, StopPoint{"nowhere", false}, nullptr);
+                host->throwAtCapture = true;
+                return host;
+            },
+            settings, std::make_shared<FishingRunState>(0), [out](CycleEnd) { ++out->ended; },
+            [out](const std::string& what) {
+                out->what = what;
+                ++out->failed;
+            });
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.WaitForExitForTesting(10000));
+        EXPECT_EQ(0, out->ended.load());
+        EXPECT_EQ(1, out->failed.load());
+        EXPECT_EQ(noHost ? "the run could not be prepared" : "capture: out of memory", out->what);
+    }
 }
 
 // Dropping the WorkerThread at once (as the panel does) neither waits nor leaks: the thread
