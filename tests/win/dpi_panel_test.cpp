@@ -29,9 +29,13 @@ struct DpiApi {
     int(WINAPI* awareness)(DpiContext) = nullptr;
     DpiApi() {
         HMODULE u = GetModuleHandleW(L"user32.dll");
-        setThread = reinterpret_cast<decltype(setThread)>(GetProcAddress(u, "SetThreadDpiAwarenessContext"));
-        ofWindow = reinterpret_cast<decltype(ofWindow)>(GetProcAddress(u, "GetWindowDpiAwarenessContext"));
-        awareness = reinterpret_cast<decltype(awareness)>(GetProcAddress(u, "GetAwarenessFromDpiAwarenessContext"));
+        Load(u, "SetThreadDpiAwarenessContext", setThread);
+        Load(u, "GetWindowDpiAwarenessContext", ofWindow);
+        Load(u, "GetAwarenessFromDpiAwarenessContext", awareness);
+    }
+    template <class F>
+    static void Load(HMODULE m, const char* name, F& f) {
+        f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
     }
 };
 
@@ -119,7 +123,9 @@ private:
 // units of the scaled dialog font (so the font measured below is the panel's own).
 TEST_F(DpiPanel, RunsAwareAndScaledToTheScreen) {
     const int expected = EnvInt(L"FW_EXPECT_DPI");
-    if (expected) EXPECT_EQ(expected, dpi) << "the prefix did not take its LogPixels setting";
+    if (expected) {
+        EXPECT_EQ(expected, dpi) << "the prefix did not take its LogPixels setting";
+    }
     if (api.ofWindow && api.awareness) {
         EXPECT_EQ(kAwarenessPerMonitor, api.awareness(api.ofWindow(p.Panel())))
             << "the manifest's per-monitor awareness did not reach the panel";
@@ -175,31 +181,41 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
     EXPECT_GE(checked, 40) << "the captions of the panel were not found";
 }
 
-// Widened controls must not cover their neighbours. What counts of a label is the part its
-// text takes (left-aligned, so from its left edge); of every other control its whole window.
-// No two of these may share more than the one pixel that rounding the dialog units can give;
-// group boxes frame other controls by design and are left out.
+// Widened controls must not cover their neighbours' texts. What counts of a label is the part
+// its text takes (left-aligned, so from its left edge), of a check box its box and text; of
+// every other control its whole window. No text may share more than the one pixel that
+// rounding the dialog units can give with another control. Two controls without text may
+// touch (the template's sliders overlap by a few empty pixels), and group boxes frame other
+// controls by design.
 TEST_F(DpiPanel, NoControlCoversAnother) {
-    struct Box { HWND h; RECT r; };
+    struct Box { HWND h; RECT r; bool text; };
     std::vector<Box> boxes;
     for (HWND c : VisibleControls()) {
-        const std::wstring cls = PanelDriver::ClassOf(c);
+        const std::wstring cls = PanelDriver::ClassOf(c), text = PanelDriver::Text(c);
         const LONG style = GetWindowLongW(c, GWL_STYLE);
-        if (cls == L"Button" && (style & BS_TYPEMASK) == BS_GROUPBOX) continue;
+        const LONG type = style & BS_TYPEMASK;
+        if (cls == L"Button" && type == BS_GROUPBOX) continue;
         RECT r{};
         GetWindowRect(c, &r);
+        bool hasText = false;
         if (cls == L"Static" && (style & SS_TYPEMASK) == SS_LEFT) {
-            const std::wstring text = PanelDriver::Text(c);
             if (text.empty()) continue;
             r.right = std::min<LONG>(r.right, r.left + TextWidth(text));
+            hasText = true;
+        } else if (cls == L"Button" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX)) {
+            r.right = std::min<LONG>(r.right, r.left + TextWidth(text) + Px(13 + 4));
+            hasText = true;
+        } else if (cls == L"Button") {
+            hasText = true;
         }
-        boxes.push_back({c, r});
+        boxes.push_back({c, r, hasText});
     }
     auto name = [](HWND h) {
         return "id " + std::to_string(GetDlgCtrlID(h)) + " \"" + Narrow(PanelDriver::Text(h)) + "\"";
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         for (size_t j = i + 1; j < boxes.size(); ++j) {
+            if (!boxes[i].text && !boxes[j].text) continue;
             const RECT& a = boxes[i].r;
             const RECT& b = boxes[j].r;
             const long w = std::min(a.right, b.right) - std::max(a.left, b.left);

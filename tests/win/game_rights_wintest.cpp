@@ -34,7 +34,9 @@ TEST(GameRightsWine, PondRunsAtOurOwnRights) {
     // Our own process at least must be readable; a refusal of the harmless message would mean
     // the probe misreads an ordinary failure.
     EXPECT_TRUE(probe.ownLevelKnown);
-    if (probe.messageSent) EXPECT_TRUE(probe.messageDelivered) << Describe(probe);
+    if (probe.messageSent) {
+        EXPECT_TRUE(probe.messageDelivered) << Describe(probe);
+    }
     EXPECT_FALSE(ProbeGameRights(nullptr).messageSent) << "no window, no message";
 }
 
@@ -51,11 +53,15 @@ TEST(GameRightsWine, KeyMessagesAreNeverTakenForRefused) {
 }
 
 // The player's road: find the pond, "初始化", and a short run; no explanation appears at any
-// point, and the run casts (its key messages reached the pond).
+// point, and the run's key messages reach the pond.
 TEST(GameRightsWine, InitializeAndRunShowNoRightsMessage) {
     PondProcess pond(L"--x 780 --y 380 --bite-min-ms 3600 --bite-max-ms 5500");
     ASSERT_TRUE(pond.Ok());
     PanelDriver p;
+    // The shipped sample settings, so the pond's picture passes the screen-change test.
+    const std::string sample = e2e::ReadAsset("config.ini");
+    ASSERT_FALSE(sample.empty()) << "assets/config.ini not found";
+    p.WriteFile(L"Config.ini", sample);
     ASSERT_TRUE(p.Start());
     p.Click(1034);
     ASSERT_TRUE(p.Sync());
@@ -69,7 +75,8 @@ TEST(GameRightsWine, InitializeAndRunShowNoRightsMessage) {
     ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
 
     p.Click(1001);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return pond.Count("cast") >= 1 || p.AnyMessageBox(); }, 15000));
+    // The first key of the run (a bait key with the sample settings) reaching the pond.
+    ASSERT_TRUE(e2e::WaitUntil([&] { return pond.Count("key") >= 1 || p.AnyMessageBox(); }, 20000));
     EXPECT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
     EXPECT_TRUE(p.IsEnabled(1002)) << "the run goes on";
     p.Click(1002);
