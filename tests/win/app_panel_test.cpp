@@ -108,7 +108,7 @@ const ControlRow kTemplate[] = {
     {S, kLabel, L"持续：", 260, 83, 30, 9},
     {S, kLabel, L"ms", 295, 96, 12, 7},
     {S, kLabel, L"拾取按键：", 260, 107, 44, 9},
-    {1047, kList, L"", 260, 118, 41, 87},
+    {1047, kList, L"", 257, 118, 53, 87},
 };
 
 const wchar_t* ClassFor(Kind k) {

@@ -97,6 +97,33 @@ protected:
     }
     int Px(int atNinetySix) const { return MulDiv(atNinetySix, dpi, 96); }
 
+    // The screen's pixels under the panel (32-bit rows), empty on failure.
+    std::vector<BYTE> PanelPixels() const {
+        RECT r{};
+        GetWindowRect(p.Panel(), &r);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0) return {};
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        SelectObject(mem, old);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        std::vector<BYTE> out(static_cast<size_t>(w) * h * 4);
+        if (!GetDIBits(mem, bmp, 0, h, out.data(), &bi, DIB_RGB_COLORS)) out.clear();
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return out;
+    }
+
     std::vector<HWND> VisibleControls() const {
         std::vector<HWND> out;
         for (HWND c = GetWindow(p.Panel(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
@@ -145,7 +172,13 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
     const std::wstring shots = EnvText(L"FW_SHOT_DIR");
     if (!shots.empty()) {
         ASSERT_TRUE(p.Sync());
-        Sleep(300);  // let the window manager finish drawing the frame before the picture
+        // The picture once the panel has finished painting: two looks at it in a row agree.
+        EXPECT_TRUE(e2e::WaitUntil([&, last = std::vector<BYTE>()]() mutable {
+            std::vector<BYTE> now = PanelPixels();
+            const bool same = !now.empty() && now == last;
+            last.swap(now);
+            return same;
+        }, 10000, 250)) << "the panel kept changing";
         const std::wstring path = shots + L"\\panel-" + std::to_wstring(dpi) + L".bmp";
         EXPECT_TRUE(e2e::SaveScreen(path));
         std::printf("[ picture  ] %s\n", Narrow(path).c_str());
@@ -179,6 +212,18 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
                                  << " px, its control is " << r.right << " px wide at " << dpi << " dpi";
     }
     EXPECT_GE(checked, 40) << "the captions of the panel were not found";
+
+    // The loot key list shows its chosen entry in the closed box, beside the drop-down button:
+    // every entry must fit there.
+    RECT list{};
+    GetClientRect(p.Item(1047), &list);
+    const int room = list.right - GetSystemMetrics(SM_CXVSCROLL) - Px(6);
+    ASSERT_EQ(8, p.ComboCount(1047));
+    for (int i = 0; i < 8; ++i) {
+        const std::wstring entry = p.ComboText(1047, i);
+        EXPECT_LE(TextWidth(entry), room) << "loot key \"" << Narrow(entry) << "\" needs " << TextWidth(entry)
+                                          << " px beside the button, there are " << room << " px at " << dpi << " dpi";
+    }
 }
 
 // Widened controls must not cover their neighbours' texts. What counts of a label is the part
