@@ -29,5 +29,8 @@ void CBrimlowDlg::OnAudioNotify(UINT message, void* owner) {
     auto* self = static_cast<CBrimlowDlg*>(owner);
     // The engine's own destruction may still report a close after the run control has gone.
     if (!self || self->m_bDestroying) return;
+    self->OnTuningAudio(message);
+    // A recording that only "试听" or "自动门限" opened leaves the run buttons as they are.
+    if (message == kWaveInCloseMessage && self->OnTuningAudioClosed()) return;
     self->OnAudioClosed(message);
 }

@@ -114,7 +114,15 @@ void CBrimlowDlg::RunPort::StopWorker() {
 
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
-void CBrimlowDlg::OnStart() { m_run.OnStart(); }
+void CBrimlowDlg::OnStart() {
+    // A recording that "试听" holds is simply taken over: the run's start finds it running.
+    if (m_bListening) {
+        m_bListening = false;
+        SetItemChecked(IDC_LISTEN, false);
+    }
+    m_bRunOwnsRecording = true;
+    m_run.OnStart();
+}
 
 void CBrimlowDlg::OnStop() { m_run.OnStop(); }
 

@@ -177,7 +177,10 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_REFRESH_GAMELIST:
         RefreshGameList();
         return TRUE;
+    case WM_TIMER:
+        return OnTuningTimer(wp) ? TRUE : FALSE;
     case WM_DESTROY:
+        ClosePickWindow();
         // The run ends with the window: no key or click of it may follow the panel's close.
         OnPanelClosing();
         return FALSE;
@@ -224,6 +227,9 @@ BOOL CBrimlowDlg::OnInitDialog() {
     // 10., 11. Recording devices and the audio engine.
     InitAudioDevices();
 
+    // The live mask of "测试鱼漂" between runs.
+    StartTuning();
+
     // 12. The focus goes to the first tab stop.
     return TRUE;
 }
@@ -246,11 +252,19 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         case IDC_STOP_FISHING: OnStop(); return;
         case IDC_SAVE_CONFIG: SaveConfig(); return;
         case IDC_LOAD_CONFIG: LoadConfig(); return;
+        case IDC_LISTEN: OnListenClicked(); return;
+        case IDC_AUTO_THRESHOLD: OnAutoThreshold(); return;
+        case IDC_PICK_COLOUR: OnPickColour(); return;
         }
         return;
     case EN_CHANGE:
         switch (id) {
-        case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_LEFT_LEVEL: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+        case IDC_LEFT_LEVEL:
+            // The tuning's own level writes (ten a second) read no controls: a player who is
+            // retyping "门限" meanwhile must not get the integer message for the empty edit.
+            if (m_bWritingLevels) return;
+            UpdateFromControls(); return;
+        case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
             UpdateFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
             OnCropEdgeChanged(id); return;

@@ -47,14 +47,17 @@ bool WorkerThread::WaitForExitPumping(DWORD ms) const {
     if (!thread_) return true;
     const DWORD start = GetTickCount();
     for (;;) {
+        MSG msg;
+        // Peeking delivers the messages other threads sent to this thread's windows. Peek
+        // before every wait: a wait wakes only for messages that arrived since the queue was
+        // last looked at, so one already pending (seen by an earlier peek or queue-status
+        // query) would otherwise hold the worker until the time-out.
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         const DWORD spent = GetTickCount() - start;
         const DWORD left = spent >= ms ? 0 : ms - spent;
         const DWORD r = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
         if (r == WAIT_OBJECT_0) return true;
         if (r != WAIT_OBJECT_0 + 1) return false;  // time-out or failure
-        MSG msg;
-        // Peeking delivers the messages other threads sent to this thread's windows.
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 

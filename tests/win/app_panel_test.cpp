@@ -109,6 +109,10 @@ const ControlRow kTemplate[] = {
     {S, kLabel, L"ms", 295, 96, 12, 7},
     {S, kLabel, L"拾取按键：", 260, 107, 44, 9},
     {1047, kList, L"", 257, 118, 53, 87},
+    // The strip below: tuning without a run.
+    {1120, kCheck, L"试听", 9, 258, 30, 10},
+    {1121, kButton, L"自动门限", 42, 256, 44, 14},
+    {1122, kButton, L"取色", 90, 256, 36, 14},
 };
 
 const wchar_t* ClassFor(Kind k) {
@@ -238,7 +242,7 @@ TEST_F(AppPanel, TemplateResourceMatchesTheTable) {
     DialogTemplate t = ReadTemplate(p.PathOf(L"Fenwater.exe"), IDD_FENWATER_DIALOG);
     EXPECT_EQ(L"Fenwater", t.title);
     EXPECT_EQ(319, t.w);
-    EXPECT_EQ(254, t.h);
+    EXPECT_EQ(290, t.h);
     EXPECT_EQ(L"MS Shell Dlg", t.font);
     EXPECT_EQ(9, t.pointSize);
     const DWORD frame = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -289,7 +293,7 @@ TEST_F(AppPanel, TemplateHasEveryControlInTabOrder) {
 
     RECT client;
     GetClientRect(panel, &client);
-    const double ux = client.right / 319.0, uy = client.bottom / 254.0;  // pixels per dialog unit
+    const double ux = client.right / 319.0, uy = client.bottom / 290.0;  // pixels per dialog unit
 
     std::vector<HWND> children;
     // The audio engine's own small child window (made at start-up at 1036's place) is no
@@ -559,8 +563,7 @@ TEST_F(AppPanel, LoadConfigRestoresSettingsAndMovesTheSliders) {
     StartPanel();
     ASSERT_TRUE(p.SetText(1011, L"99"));  // a panel-only setting: a load leaves it alone
     UseFileDialog(1007, L"lake.ini");
-    ASSERT_TRUE(p.Sync());
-    Sleep(300);
+    ASSERT_TRUE(p.Sync());            // the load has been handled, any box it shows is up
     EXPECT_FALSE(p.AnyMessageBox());  // no confirmation after a load
     struct { int id, pos; } sliders[] = {{1015, 15}, {1016, 280}, {1020, 20}, {1021, 200}, {1018, 30},
                                          {1019, 240}, {1017, 12}, {1005, 1}, {1010, 2}, {1027, 3},

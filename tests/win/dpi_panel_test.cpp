@@ -146,7 +146,7 @@ private:
 }  // namespace
 
 // The prefix has the DPI it was made for, the program declared per-monitor awareness, and the
-// panel is laid out at that DPI: its size is the template's 319 x 254 dialog units in the base
+// panel is laid out at that DPI: its size is the template's 319 x 290 dialog units in the base
 // units of the scaled dialog font (so the font measured below is the panel's own).
 TEST_F(DpiPanel, RunsAwareAndScaledToTheScreen) {
     const int expected = EnvInt(L"FW_EXPECT_DPI");
@@ -160,7 +160,7 @@ TEST_F(DpiPanel, RunsAwareAndScaledToTheScreen) {
     RECT client{};
     GetClientRect(p.Panel(), &client);
     EXPECT_NEAR(MulDiv(319, baseX, 4), client.right, 1) << "base units " << baseX << " x " << baseY;
-    EXPECT_NEAR(MulDiv(254, baseY, 8), client.bottom, 1) << "base units " << baseX << " x " << baseY;
+    EXPECT_NEAR(MulDiv(290, baseY, 8), client.bottom, 1) << "base units " << baseX << " x " << baseY;
     std::printf("[ dpi      ] %d dpi, dialog base units %d x %d, panel client %ld x %ld\n", dpi, baseX, baseY,
                 client.right, client.bottom);
 }
