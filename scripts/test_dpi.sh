@@ -53,10 +53,11 @@ winshots=$(WINEPREFIX="$base" winepath -w "$shots" 2>/dev/null || echo "Z:${shot
 
 for dpi in "${dpis[@]}"; do
   fw_step "panel at $dpi dpi"
+  log="$FW_BUILD/dpi-tests-$dpi.log"
+  rm -f "$log"  # a caller counting the logs must not find the one of an earlier run
   if ! make_prefix "$dpi"; then failed=$((failed + 1)); continue; fi
   filter='DpiPanel.*'
   [ "$dpi" = 144 ] && filter="$filter:E2eFishing.SampleSettingsBaitThenEverySplashLooted"
-  log="$FW_BUILD/dpi-tests-$dpi.log"
   (export WINEPREFIX="$base-$dpi" FW_EXPECT_DPI="$dpi" FW_SHOT_DIR="$winshots" \
           FW_E2E_SHOT="$winshots\\fishing-$dpi.bmp"
    cd "$bin" && LC_ALL=C.UTF-8 timeout 900 wine ./fenwater_wintests.exe --gtest_filter="$filter") > "$log" 2>&1
