@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fishing/cycle_host_win.h"
+#include "fishing/game_rights_win.h"
 #include "fishing/input_win.h"
 
 namespace {
@@ -64,6 +65,11 @@ bool CBrimlowDlg::RunPort::InitializeCapture() {
         const ::GameRect& g = images->m_rcGame;
         dlg_.m_rcGame = RECT{g.left, g.top, g.right, g.bottom};
     }
+    // A game started as administrator would silently ignore every key and click of the run:
+    // say so now, while the player can still do something about it. Only a warning: the
+    // initialisation stands and the player may go on.
+    if (GameWindowRunsElevated(ToHwnd(dlg_.m_hGameWnd)))
+        dlg_.ShowMessage(kGameElevatedMessage, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -87,6 +93,11 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.images = dlg_.m_capture.CurrentImages();
     setup.leftLevel = &dlg_.m_audio.m_nLeftLevel;
     setup.rightLevel = &dlg_.m_audio.m_nRightLevel;
+    // The primary screen in physical pixels (the program is DPI-aware), read afresh for every
+    // run: the player may have changed the resolution since the panel opened, and the absolute
+    // mouse coordinates are fractions of exactly that size.
+    dlg_.m_iScreenW = GetSystemMetrics(SM_CXSCREEN);
+    dlg_.m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
     const HWND panel = dlg_.m_hWnd;

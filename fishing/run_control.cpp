@@ -85,6 +85,7 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
     switch (how) {
         case CycleEnd::TimedStop:
         case CycleEnd::ScreenChange:
+        case CycleEnd::GameElevated:
             port_.StopAudio();
             break;
         case CycleEnd::CaptureAbort:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every Fenwater test on this machine, installing what is missing first:
 #   set-up (packages, OpenCV for mingw, Wine prefix) -> both builds -> native tests (ctest)
-#   -> Windows-side tests under Wine with a private Xvfb display and PulseAudio null sink.
+#   -> Windows-side tests under Wine, in two halves side by side, each with its own Wine prefix,
+#      Xvfb display and PulseAudio null sink (FW_WINE_SHARDS=1 runs them in one go).
 # Prints a line per finished test (per suite for the quick native tests) while it runs, every
 # failure in full at the end with the path of its log, and the total time.
 # Ends with one line "N passed, N failed" over all suites; exits non-zero on any failure.
@@ -32,31 +33,70 @@ count_gtest "$ntlog"
 
 fw_step "Windows-side tests under Wine"
 source "$FW_ROOT/scripts/services.sh"
-trap fw_services_stop EXIT
-fw_services_start || exit 1
-wtlog="$FW_BUILD/windows-tests.log"
 wintests="$FW_BUILD/windows/bin/fenwater_wintests.exe"
-if [ -f "$wintests" ]; then
-  total=$(cd "$FW_BUILD/windows/bin" && LC_ALL=C.UTF-8 wine "$wintests" --gtest_list_tests 2>/dev/null | grep -ac '^  ' || true)
-  fw_note "$total tests in the English locale, then the locale suites under zh_CN.GBK (log: $wtlog)"
-  before=$failed
-  logs+=("$wtlog")
+# The suite mostly waits (for windows, message boxes, sounds), so it runs as FW_WINE_SHARDS
+# halves side by side (default 2). Each half has a world of its own: its own Wine prefix (a copy
+# of the first one; a wineserver's windows, keyboard state and cursor are shared by all its
+# programs), its own virtual display and its own sound server, so no test sees another's
+# windows, clicks or sounds.
+shards=${FW_WINE_SHARDS:-2}
+[ -n "${FW_WINTEST_FILTER:-}" ] && shards=1
+run_shard() {  # run_shard INDEX: one half of the English run; the last half then runs the locale suites
+  local k=$1 log="$FW_BUILD/windows-tests.$1.log" rc
+  if [ "$k" -gt 0 ]; then export WINEPREFIX="$FW_CACHE/wineprefix-$k"; fi
+  export FW_DISPLAY_NUM=$((90 + 30 * k))
+  trap 'fw_services_stop >/dev/null 2>&1' EXIT
+  trap 'exit 130' INT TERM
+  fw_services_start > "$FW_BUILD/services.$k.log" 2>&1 || { cat "$FW_BUILD/services.$k.log"; echo "error: services of half $k did not start" > "$log"; return 1; }
   # An English system first (Wine's ANSI code page 1252), whatever the caller's locale.
-  (cd "$FW_BUILD/windows/bin" && LC_ALL=C.UTF-8 timeout "${FW_WINTEST_TIMEOUT:-2400}" wine "$wintests" ${FW_WINTEST_FILTER:+--gtest_filter=$FW_WINTEST_FILTER}) \
-    2>&1 | tee "$wtlog" | fw_gtest_progress wine
-  win_rc=${PIPESTATUS[0]}
-  count_gtest "$wtlog"
-  [ "$win_rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "Windows tests exited with $win_rc (log: $wtlog)"; }
-  # The locale suites once more as on a Chinese Windows: LC_ALL picks Wine's ANSI code page (936).
-  before=$failed
-  logs+=("$wtlog.zh")
-  (cd "$FW_BUILD/windows/bin" && LC_ALL=zh_CN.GBK timeout 600 wine "$wintests" --gtest_filter='*Locale*') \
-    2>&1 | tee "$wtlog.zh" | fw_gtest_progress zh_CN
-  zh_rc=${PIPESTATUS[0]}
-  count_gtest "$wtlog.zh"
-  [ "$zh_rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "zh_CN.GBK run exited with $zh_rc (log: $wtlog.zh)"; }
+  (cd "$FW_BUILD/windows/bin" && LC_ALL=C.UTF-8 GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$k \
+    timeout "${FW_WINTEST_TIMEOUT:-2400}" wine "$wintests" ${FW_WINTEST_FILTER:+--gtest_filter=$FW_WINTEST_FILTER}) \
+    > "$log" 2>&1 < /dev/null
+  rc=$?
+  echo "exit=$rc" > "$log.rc"
+  if [ "$k" = $((shards - 1)) ] && [ -z "${FW_WINTEST_FILTER:-}" ]; then
+    # The locale suites once more as on a Chinese Windows: LC_ALL picks Wine's ANSI code page (936).
+    (cd "$FW_BUILD/windows/bin" && LC_ALL=zh_CN.GBK timeout 600 wine "$wintests" --gtest_filter='*Locale*') \
+      > "$FW_BUILD/windows-tests.zh.log" 2>&1 < /dev/null
+    echo "exit=$?" > "$FW_BUILD/windows-tests.zh.log.rc"
+  fi
+}
+if [ -f "$wintests" ]; then
+  for ((k = 1; k < shards; k++)); do
+    if [ ! -f "$FW_CACHE/wineprefix-$k/.fenwater-ready" ] || [ "$WINEPREFIX/.fenwater-ready" -nt "$FW_CACHE/wineprefix-$k/.fenwater-ready" ]; then
+      fw_note "copying the Wine prefix for half $((k + 1)) of the suite ($FW_CACHE/wineprefix-$k)"
+      rm -rf "$FW_CACHE/wineprefix-$k"; cp -a "$WINEPREFIX" "$FW_CACHE/wineprefix-$k"
+    fi
+  done
+  total=$(cd "$FW_BUILD/windows/bin" && LC_ALL=C.UTF-8 wine "$wintests" --gtest_list_tests ${FW_WINTEST_FILTER:+--gtest_filter=$FW_WINTEST_FILTER} 2>/dev/null | grep -ac '^  ' || true)
+  wineserver -k 2>/dev/null || true
+  fw_note "$total tests in $shards halves side by side, then the locale suites under zh_CN.GBK (logs: $FW_BUILD/windows-tests.*.log)"
+  rm -f "$FW_BUILD"/windows-tests.*.log "$FW_BUILD"/windows-tests.*.rc
+  pids=(); followers=()
+  for ((k = 0; k < shards; k++)); do
+    logs+=("$FW_BUILD/windows-tests.$k.log")
+    : > "$FW_BUILD/windows-tests.$k.log"
+    (run_shard "$k") & pids+=($!)
+    # Follow the half's log as it is written; the follower ends with the half.
+    (tail -n +1 --pid=$! -f "$FW_BUILD/windows-tests.$k.log" | fw_gtest_progress "wine$((k + 1))") &
+    followers+=($!)
+  done
+  for pid in "${pids[@]}" "${followers[@]}"; do wait "$pid"; done
+  [ -z "${FW_WINTEST_FILTER:-}" ] && logs+=("$FW_BUILD/windows-tests.zh.log")
+  fw_gtest_progress zh_CN < "$FW_BUILD/windows-tests.zh.log" 2>/dev/null || true
+  for ((k = 0; k < shards; k++)); do
+    l="$FW_BUILD/windows-tests.$k.log"; before=$failed
+    count_gtest "$l"
+    rc=$(sed 's/exit=//' "$l.rc" 2>/dev/null || echo 99)
+    [ "$rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "Windows tests (half $((k + 1))) exited with $rc (log: $l)"; }
+  done
+  if [ -z "${FW_WINTEST_FILTER:-}" ]; then
+    l="$FW_BUILD/windows-tests.zh.log"; before=$failed
+    count_gtest "$l"
+    rc=$(sed 's/exit=//' "$l.rc" 2>/dev/null || echo 99)
+    [ "$rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "zh_CN.GBK run exited with $rc (log: $l)"; }
+  fi
 fi
-fw_services_stop; trap - EXIT
 
 if [ "$failed" != 0 ]; then
   fw_step "failures in full"

@@ -38,6 +38,7 @@ public:
     uintptr_t gameWnd = 42;
     std::map<int, std::wstring> texts;
     const FishingRunState* run = nullptr;        // for find's time base
+    std::function<bool(int vk)> refuseKey;       // the game refuses this key (higher rights)
 
     // ---- observations
     std::vector<CycleEvent> events;
@@ -106,7 +107,11 @@ public:
     }
     CycleRect GameRect() override { return game; }
 
-    void SendGameKey(int vk) override { Outward(std::string("key ") + static_cast<char>(vk)); }
+    void SendGameKey(int vk) override {
+        lastKeyRefused_ = refuseKey && refuseKey(vk);
+        Outward(std::string("key ") + static_cast<char>(vk));
+    }
+    bool KeyRefusedForRights() override { return lastKeyRefused_; }
     void ActivateGameWindow() override { Outward("activate"); }
     CyclePoint GetCursorPos() override { return cursor; }
     void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
@@ -139,6 +144,7 @@ public:
     void PostCloseToGame() override { Outward("close game"); }
     void PlayEndSound() override { Outward("sound"); }
     void ShowScreenChangeMessage() override { Outward("message"); }
+    void ShowGameElevatedMessage() override { Outward("rights message"); }
     int ShutdownComputer() override { Outward("shutdown"); return 0; }
     void FinishRun() override { Outward("finish"); }
     void CaptureAbort() override { Outward("abort"); }
@@ -151,4 +157,5 @@ private:
         if (afterEvent) afterEvent(what);
     }
     const FishingSettings& s_;
+    bool lastKeyRefused_ = false;
 };

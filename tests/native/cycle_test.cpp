@@ -430,3 +430,54 @@ TEST(CycleStop, StopAtATickDuringThe6000Pause) {
     EXPECT_EQ("click", r.host.events.back().what);
     EXPECT_TRUE(r.host.afterStop.empty());
 }
+
+// A game that runs with higher rights refuses our key messages. Whichever key is refused
+// first, the run ends at once with the explanation and the audio stop: no cast is counted, no
+// anomaly piles up, and nothing more is sent.
+TEST(CycleRights, RefusedKeyEndsTheRunWithTheExplanation) {
+    struct Row { int32_t autoBait; int refused; Strings keys; };
+    const Row rows[] = {
+        {0, '1', {"key 1"}},       // the cast itself
+        {1, '2', {"key 2"}},       // the first bait key of a run with "Auto鱼饵"
+        {1, '3', {"key 2", "key 0", "key 0", "key 3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<char>(row.refused));
+        Rig r;
+        r.s.m_bAutoBait = row.autoBait;
+        r.host.refuseKey = [&](int vk) { return vk == row.refused; };
+        EXPECT_EQ(CycleEnd::GameElevated, r.RunFor(600000));
+        Strings keys = r.host.Names("key");
+        EXPECT_EQ(row.keys, keys);
+        const Strings all = r.host.Names();
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ((Strings{"rights message", "finish"}), Strings(all.end() - 2, all.end()));
+        EXPECT_EQ(0, r.run.m_iCastCount);
+        EXPECT_EQ(0, r.run.m_iAbnormalCount);
+        EXPECT_EQ(0, r.host.Count("capture 1"));
+    }
+}
+
+// A key that is delivered (also a game that hangs and times out: that is no refusal) keeps
+// the run going as before.
+TEST(CycleRights, DeliveredKeysKeepTheRunGoing) {
+    Rig r;
+    r.host.refuseKey = [](int) { return false; };
+    r.host.find = [](uint32_t) { return false; };
+    EXPECT_EQ(CycleEnd::Stopped, r.RunFor(20000));
+    EXPECT_GE(r.run.m_iCastCount, 2);
+    EXPECT_GE(r.run.m_iAbnormalCount, 1);
+    EXPECT_EQ(0, r.host.Count("rights message"));
+}
+
+// The player stops the run while the explanation is up: the stop wins, nothing follows.
+TEST(CycleRights, StopDuringTheExplanationFinishesNothing) {
+    Rig r;
+    r.host.refuseKey = [](int vk) { return vk == '1'; };
+    r.host.afterEvent = [&](const std::string& what) {
+        if (what == "rights message") r.host.RequestStop();
+    };
+    EXPECT_EQ(CycleEnd::Stopped, r.cycle.Run());
+    EXPECT_EQ(0, r.host.Count("finish"));
+    EXPECT_EQ(1, r.host.Count("rights message"));
+}

@@ -201,6 +201,7 @@ TEST_F(RunControlTest, WorkerEndings) {
     const Row rows[] = {
         {CycleEnd::TimedStop, {"audio stop", "stop worker"}, false, true},
         {CycleEnd::ScreenChange, {"audio stop", "stop worker"}, false, true},
+        {CycleEnd::GameElevated, {"audio stop", "stop worker"}, false, true},
         {CycleEnd::CaptureAbort, {"audio stop", "stop worker"}, false, false},
         {CycleEnd::Shutdown, {"stop worker"}, false, true},  // buttons as they were
     };
