@@ -54,6 +54,13 @@ run_shard() {  # run_shard INDEX: one half of the English run; the last half the
     > "$log" 2>&1 < /dev/null
   rc=$?
   echo "exit=$rc" > "$log.rc"
+  if [ "$k" = 0 ] && [ -z "${FW_WINTEST_FILTER:-}" ]; then
+    # Scaled displays: the panel at 120, 144 and 192 dpi and a fishing run at 144 dpi, each DPI
+    # in a prefix of its own (this half finishes first, the other half runs the locale suites).
+    rm -f "$FW_BUILD"/dpi-tests-*.log
+    "$FW_ROOT/scripts/test_dpi.sh" > "$FW_BUILD/dpi.log" 2>&1 < /dev/null
+    echo "exit=$?" > "$FW_BUILD/dpi.log.rc"
+  fi
   if [ "$k" = $((shards - 1)) ] && [ -z "${FW_WINTEST_FILTER:-}" ]; then
     # The locale suites once more as on a Chinese Windows: LC_ALL picks Wine's ANSI code page (936).
     (cd "$FW_BUILD/windows/bin" && LC_ALL=zh_CN.GBK timeout 600 wine "$wintests" --gtest_filter='*Locale*') \
@@ -83,7 +90,7 @@ if [ -f "$wintests" ]; then
   done
   for pid in "${pids[@]}" "${followers[@]}"; do wait "$pid"; done
   [ -z "${FW_WINTEST_FILTER:-}" ] && logs+=("$FW_BUILD/windows-tests.zh.log")
-  fw_gtest_progress zh_CN < "$FW_BUILD/windows-tests.zh.log" 2>/dev/null || true
+  fw_gtest_progress zh_CN < "$FW_BUILD/windows-tests.zh.log" 2>/dev/null | grep -v ' suite ' || true
   for ((k = 0; k < shards; k++)); do
     l="$FW_BUILD/windows-tests.$k.log"; before=$failed
     count_gtest "$l"
@@ -91,6 +98,15 @@ if [ -f "$wintests" ]; then
     [ "$rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "Windows tests (half $((k + 1))) exited with $rc (log: $l)"; }
   done
   if [ -z "${FW_WINTEST_FILTER:-}" ]; then
+    before=$failed
+    for l in "$FW_BUILD"/dpi-tests-*.log; do
+      [ -f "$l" ] || continue
+      logs+=("$l"); count_gtest "$l"
+      d=${l##*/dpi-tests-}; d=${d%.log}
+      fw_gtest_progress "dpi$d" < "$l" | grep -v ' suite ' || true
+    done
+    rc=$(sed 's/exit=//' "$FW_BUILD/dpi.log.rc" 2>/dev/null || echo 99)
+    [ "$rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "scaled-display tests exited with $rc (log: $FW_BUILD/dpi.log)"; }
     l="$FW_BUILD/windows-tests.zh.log"; before=$failed
     count_gtest "$l"
     rc=$(sed 's/exit=//' "$l.rc" 2>/dev/null || echo 99)
