@@ -436,10 +436,11 @@ TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
     EXPECT_TRUE(WaitForRunGone(idleThreads));
     EXPECT_LE(InputBetween(*pond, stopped, GetTickCount()).size(), 1u);
     // Without a new "初始化" a run ends at its first capture.
+    // (Whether "开始钓鱼" comes back depends on whether the recording had opened before the
+    // abort; either way the run has ended and nothing was cast.)
     const int castsBefore = pond->Count("cast");
-    p.Click(1001);
+    Do(1001);  // handled: the run has started (or been refused)
     ASSERT_TRUE(WaitUntil([&] { return !p.IsEnabled(1002); }, 20000, 1));
-    EXPECT_TRUE(WaitForIdle());
     EXPECT_TRUE(WaitForRunGone(idleThreads));
     EXPECT_EQ(castsBefore, pond->Count("cast"));
 }
