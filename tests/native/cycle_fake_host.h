@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fishing/cast_log.h"
 #include "fishing/cycle.h"
 
 struct CycleEvent {
@@ -45,6 +46,9 @@ public:
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
     std::vector<uint32_t> findTicks;
+    std::vector<CastRecord> records;             // the record lines, in order
+    std::vector<uint32_t> recordTicks;
+    int32_t lastLevel = -1;
     bool stopped = false;
 
     void RequestStop() { stopped = true; }
@@ -103,8 +107,10 @@ public:
         ++biteChecks;
         int32_t l = level;
         if (levelAt && run) l = levelAt(now - run->m_dwCastTick);
+        lastLevel = l;
         return l > s_.m_iMoveDistance3;  // the bite rule: strictly above the threshold
     }
+    int32_t LastBiteLevel() override { return lastLevel; }
     CycleRect GameRect() override { return game; }
 
     void SendGameKey(int vk) override { Outward(std::string("key ") + static_cast<char>(vk)); }
@@ -143,6 +149,10 @@ public:
     int ShutdownComputer() override { Outward("shutdown"); return 0; }
     void FinishRun() override { Outward("finish"); }
     void CaptureAbort() override { Outward("abort"); }
+    void RecordCast(const CastRecord& r) override {  // not outward: allowed after a stop
+        records.push_back(r);
+        recordTicks.push_back(now);
+    }
 
 private:
     // log: whether the event goes into `events` (run-time texts and captures would swamp it).
