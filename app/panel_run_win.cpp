@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "common/panel_texts.h"
 #include "fishing/cycle_host_win.h"
 #include "fishing/input_win.h"
 
@@ -72,6 +73,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.rightLevel = &dlg_.m_audio.m_nRightLevel;
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
+    setup.castLogPath = dlg_.CastLogPath();
     const HWND panel = dlg_.m_hWnd;
 
     WorkerThread worker = StartFishingWorker(
@@ -84,6 +86,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_dwFishThreadId = worker.ThreadId();
     dlg_.m_hFishThread = std::move(worker);
     dlg_.m_uLiveRunId = runId;
+    dlg_.m_bCastLogFailed = false;
     return true;
 }
 
@@ -97,6 +100,11 @@ void CBrimlowDlg::RunPort::StopWorker() {
     }
     auto& r = dlg_.m_retiring;
     r.erase(std::remove_if(r.begin(), r.end(), [](const WorkerThread& w) { return w.Ended(); }), r.end());
+}
+
+void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) {
+    dlg_.SetItemText(IDC_STATUS, FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs,
+                                                  dlg_.m_bCastLogFailed, CurrentLanguage()).c_str());
 }
 
 // ------------------------------------------------------------------ commands
@@ -136,6 +144,13 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
             m_iRightLevel = l->right;
             std::swprintf(text, 16, L"%d", static_cast<int>(l->right));
             SetItemText(IDC_RIGHT_LEVEL, text);
+        }
+        return true;
+    case WM_FISHING_LOG_FAILED:
+        // Said once; the run goes on without its record, and its summary will say so too.
+        if (live()) {
+            m_bCastLogFailed = true;
+            SetItemText(IDC_STATUS, PanelTextOf(TXT_CAST_LOG_FAILED));
         }
         return true;
     case WM_FISHING_FINISH:

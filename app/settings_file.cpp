@@ -1,5 +1,7 @@
 #include "app/settings_file.h"
 
+#include "common/panel_texts.h"
+
 #define FW_KEY(m) SettingKey{#m, &FishingSettings::m}
 
 const std::array<SettingKey, 14> kStartupKeys = {
@@ -39,22 +41,17 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file) {
 
 std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path) {
     const std::wstring file = L"\n" + path + L"\n";
+    const auto text = [&](int begin) { return PanelTextOf(begin) + file + PanelTextOf(begin + 1); };
     if (saving) {
         switch (status) {
-        case IniStatus::Unreadable:
-            return L"保存失败：无法读取已有的文件" + file + L"为了不丢失其中的内容，文件没有被改写。";
-        case IniStatus::TooLarge:
-            return L"保存失败：文件" + file + L"太大（超过 64 MB），不是设置文件，没有被改写。";
-        default:
-            return L"保存失败：无法写入文件" + file + L"请检查文件是否只读、文件夹是否可写。";
+        case IniStatus::Unreadable: return text(TXT_SAVE_UNREADABLE);
+        case IniStatus::TooLarge: return text(TXT_SAVE_TOO_LARGE);
+        default: return text(TXT_SAVE_FAILED);
         }
     }
     switch (status) {
-    case IniStatus::Missing:
-        return L"程序所在的文件夹里没有这个文件：" + file + L"设置没有改变。";
-    case IniStatus::TooLarge:
-        return L"文件" + file + L"太大（超过 64 MB），不是设置文件。设置没有改变。";
-    default:
-        return L"无法读取文件" + file + L"设置没有改变。";
+    case IniStatus::Missing: return text(TXT_LOAD_MISSING);
+    case IniStatus::TooLarge: return text(TXT_LOAD_TOO_LARGE);
+    default: return text(TXT_LOAD_FAILED);
     }
 }
