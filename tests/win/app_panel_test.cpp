@@ -41,7 +41,7 @@ const ControlRow kTemplate[] = {
     {1024, kLabel, L"", 115, 66, 46, 8},
     {1025, kLabel, L"", 115, 77, 46, 8},
     {S, kLabel, L"等待拾取时间：", 187, 70, 49, 8},
-    {S, kLabel, L"ms", 265, 70, 8, 8},
+    {S, kLabel, L"ms", 265, 70, 10, 8},  // widened so "ms" is not cut
     {S, kLabel, L"用时:", 97, 34, 18, 8},
     {1026, kLabel, L"", 115, 35, 46, 8},
     {1028, kCheck, L"Auto鱼饵", 253, 167, 44, 9},
@@ -106,9 +106,10 @@ const ControlRow kTemplate[] = {
     {1045, kCheck, L"异常关WOW", 223, 37, 49, 9},
     {1046, kNumber, L"", 259, 94, 35, 12},
     {S, kLabel, L"持续：", 260, 83, 22, 9},
-    {S, kLabel, L"ms", 295, 96, 8, 7},
+    {S, kLabel, L"ms", 295, 96, 12, 8},
     {S, kLabel, L"拾取按键：", 260, 107, 35, 9},
-    {1047, kList, L"", 260, 118, 41, 87},
+    {1047, kList, L"", 260, 118, 51, 87},  // widened for the longer entries
+    {1140, kLabel, L"Ctrl+Shift+F10：开始/结束钓鱼", 7, 276, 200, 8},
 };
 
 const wchar_t* ClassFor(Kind k) {
@@ -238,7 +239,7 @@ TEST_F(AppPanel, TemplateResourceMatchesTheTable) {
     DialogTemplate t = ReadTemplate(p.PathOf(L"Fenwater.exe"), IDD_FENWATER_DIALOG);
     EXPECT_EQ(L"Fenwater", t.title);
     EXPECT_EQ(319, t.w);
-    EXPECT_EQ(254, t.h);
+    EXPECT_EQ(290, t.h);
     EXPECT_EQ(L"MS Shell Dlg", t.font);
     EXPECT_EQ(9, t.pointSize);
     const DWORD frame = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -289,7 +290,7 @@ TEST_F(AppPanel, TemplateHasEveryControlInTabOrder) {
 
     RECT client;
     GetClientRect(panel, &client);
-    const double ux = client.right / 319.0, uy = client.bottom / 254.0;  // pixels per dialog unit
+    const double ux = client.right / 319.0, uy = client.bottom / 290.0;  // pixels per dialog unit
 
     std::vector<HWND> children;
     // The audio engine's own small child window (made at start-up at 1036's place) is no

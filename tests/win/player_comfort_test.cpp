@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -107,11 +108,12 @@ protected:
 
 }  // namespace
 
-// Three catches, "结束钓鱼", then a second run that cannot write the record. The file has one
+// Three catches, "结束钓鱼", a second run, then a third that cannot write the record. The file has one
 // line per cast the pond saw: each catch at the bobber the pond drew, louder than the threshold,
 // its loot click no sooner than 100 ms after the level crossed it and no later than the pond's
 // own splash-to-click time; the cast still out at the stop says "stopped". The status line sums
-// the run up; the second run reports the failed write once, fishes on, and leaves the file alone.
+// the run up. The second run appends below the first; the third reports the failed write once,
+// fishes on, and its summary says it was not logged.
 TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     ReadyToFish();
     const DWORD started = GetTickCount();
@@ -129,6 +131,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     EXPECT_NE(std::wstring::npos, summary.find(L"每小时 "));
 
     const std::string text = p.ReadFile(L"Fenwater-log.csv");
+    std::printf("[ record     ]\n%s", text.c_str());
     const auto lines = SplitLines(text);
     ASSERT_GE(lines.size(), 2u) << text;
     EXPECT_EQ("date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms", lines[0]);
@@ -170,22 +173,32 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     }
     EXPECT_EQ(Counter(1023), catches);
 
-    // The second run: the record is read-only now.
-    ASSERT_TRUE(SetFileAttributesW(p.PathOf(L"Fenwater-log.csv").c_str(), FILE_ATTRIBUTE_READONLY));
+    // A second run adds its lines below the first run's, without a second header.
+    Do(1001);
+    ASSERT_TRUE(WaitUntil([&] { return SplitLines(p.ReadFile(L"Fenwater-log.csv")).size() > lines.size(); }, 60000, 50));
+    Do(1002);
+    ASSERT_TRUE(Idle());
+    const std::string appended = p.ReadFile(L"Fenwater-log.csv");
+    EXPECT_EQ(0u, appended.find(text)) << "old lines are never rewritten";
+    EXPECT_EQ(std::string::npos, appended.find("date_time", 1));
+
+    // A third run cannot write its record (a folder has taken the file's name; a read-only file
+    // would do on Windows, but Wine running as root writes those all the same).
+    ASSERT_TRUE(MoveFileW(p.PathOf(L"Fenwater-log.csv").c_str(), p.PathOf(L"kept.csv").c_str()));
+    ASSERT_TRUE(CreateDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str(), nullptr));
     Do(1001);
     const std::wstring failed = L"无法写入 Fenwater-log.csv，本次不记录，钓鱼继续。";
     ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == failed; }, 60000, 20)) << "the failed write is reported";
-    // The run goes on: another cast follows, and the report is not repeated (the next cast's
-    // outcome leaves the comparison values in the status line).
+    // The run goes on: two more casts, and the report is not repeated (the casts leave their
+    // comparison values in the status line).
     const int castsNow = Counter(1022);
     ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsNow + 2; }, 60000, 50));
     EXPECT_NE(failed, p.Text(kStatus));
     Do(1002);
     ASSERT_TRUE(Idle());
-    const std::wstring summary2 = p.Text(kStatus);
-    EXPECT_EQ(summary2.size() - 5, summary2.rfind(L"（未记录）")) << "the summary says the run was not logged";
-    SetFileAttributesW(p.PathOf(L"Fenwater-log.csv").c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(text, p.ReadFile(L"Fenwater-log.csv")) << "old lines are never rewritten";
+    const std::wstring summary3 = p.Text(kStatus);
+    EXPECT_EQ(summary3.size() - 5, summary3.rfind(L"（未记录）")) << "the summary says the run was not logged";
+    RemoveDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str());
 }
 
 // Ctrl+Shift+F10 pressed while the pond has the keyboard focus: it does what the enabled one of
