@@ -215,6 +215,7 @@ TEST_F(Comfort, HotKeyStartsAndStopsFromTheGame) {
     ASSERT_TRUE(p.Sync());
     EXPECT_EQ(L"Stop", p.Text(1002));
     EXPECT_TRUE(p.IsEnabled(1002)) << "the switch leaves the run alone";
+    EXPECT_EQ(0u, p.ComboText(1033, p.ComboSelection(1033)).find(L"Local game-")) << "the game stays chosen";
     ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= 2 || Counter(1023) >= 1; }, 30000, 50)) << "fishing goes on";
 
     ASSERT_TRUE(PressHotKeyInPond());
@@ -367,6 +368,16 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"Please enter a whole number.", PanelDriver::MessageBoxText(box));
     ASSERT_TRUE(p.Answer(box));
+
+    // The About box in English too.
+    p.SysCommand(0x0010);
+    HWND about = p.WaitForDialogWithCaption(L"About Brimlow");
+    ASSERT_NE(nullptr, about);
+    std::vector<std::wstring> aboutTexts;
+    for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) aboutTexts.push_back(PanelDriver::Text(c));
+    EXPECT_NE(aboutTexts.end(), std::find(aboutTexts.begin(), aboutTexts.end(), L"Brimlow, version 1.0"));
+    EXPECT_EQ(L"OK", PanelDriver::Text(GetDlgItem(about, IDOK)));
+    ASSERT_TRUE(p.Answer(about));
 
     p.SysCommand(0x0020);
     ASSERT_TRUE(p.Sync());
