@@ -51,11 +51,11 @@ TEST(PanelTexts, ChineseIsTheDefaultAndTheSettingPicksEnglishOnlyBy1) {
 TEST(PanelTexts, RunSummary) {
     struct Row { int32_t casts, catches; uint32_t ms; bool noLog; Language lang; const wchar_t* text; };
     const Row rows[] = {
-        {12, 9, 600000, false, Language::English, L"12 casts, 9 caught (75%), 54.0/h"},
-        {12, 9, 600000, false, Language::Chinese, L"翻页 12 成功 9（75%）每小时 54.0"},
-        {0, 0, 0, false, Language::English, L"0 casts, 0 caught (0%), 0.0/h"},  // stopped at once
-        {3, 2, 7200000, true, Language::English, L"3 casts, 2 caught (67%), 1.0/h (not logged)"},
-        {3, 2, 7200000, true, Language::Chinese, L"翻页 3 成功 2（67%）每小时 1.0（未记录）"},
+        {12, 9, 600000, false, Language::English, L"12 casts 9 caught 75% 54.0/h"},
+        {12, 9, 600000, false, Language::Chinese, L"翻页12 成功9 75% 54.0条/时"},
+        {0, 0, 0, false, Language::English, L"0 casts 0 caught 0% 0.0/h"},  // stopped at once
+        {3, 2, 7200000, true, Language::English, L"3 casts 2 caught 67% 1.0/h (not logged)"},
+        {3, 2, 7200000, true, Language::Chinese, L"翻页3 成功2 67% 1.0条/时（未记录）"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(r.text, FormatRunSummary(r.casts, r.catches, r.ms, r.noLog, r.lang));

@@ -64,6 +64,30 @@ bool PressHotKeyInPond() {
     return RunUnix(L"search --name ^魔兽世界$ windowfocus --sync %1 sleep 0.3 key --clearmodifiers ctrl+shift+F10");
 }
 
+// Width of a text in the panel's dialog font (as the dialog manager makes it).
+int TextWidth(HWND panel, const std::wstring& text) {
+    HDC dc = GetDC(panel);
+    HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(panel, dc);
+    return r.right;
+}
+
+// The status line's room for text: its client width less the edit's margins.
+int StatusRoom(const PanelDriver& p) {
+    RECT rc;
+    GetClientRect(p.Item(kStatus), &rc);
+    const LRESULT margins = SendMessageW(p.Item(kStatus), EM_GETMARGINS, 0, 0);
+    return rc.right - LOWORD(margins) - HIWORD(margins);
+}
+
+std::string Narrow(const std::wstring& w);
+
 class Comfort : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,10 +149,13 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     Do(1002);
     ASSERT_TRUE(Idle());
     const std::wstring summary = p.Text(kStatus);
-    EXPECT_EQ(0u, summary.find(L"翻页 " + std::to_wstring(Counter(1022)) + L" 成功 " +
-                                std::to_wstring(Counter(1023)) + L"（"))
-        << "summary: " << std::string(summary.begin(), summary.end());
-    EXPECT_NE(std::wstring::npos, summary.find(L"每小时 "));
+    EXPECT_EQ(0u, summary.find(L"翻页" + std::to_wstring(Counter(1022)) + L" 成功" +
+                                std::to_wstring(Counter(1023)) + L" "))
+        << "summary: " << Narrow(summary);
+    EXPECT_EQ(summary.size() - 3, summary.find(L"条/时")) << Narrow(summary);
+    // The whole summary shows in the status line, also with hundreds of casts.
+    for (const wchar_t* longest : {L"翻页888 成功888 100% 888.8条/时", L"888 casts 888 caught 100% 888.8/h"})
+        EXPECT_LE(TextWidth(p.Panel(), longest), StatusRoom(p)) << Narrow(longest);
 
     const std::string text = p.ReadFile(L"Fenwater-log.csv");
     std::printf("[ record     ]\n%s", text.c_str());
@@ -221,7 +248,7 @@ TEST_F(Comfort, HotKeyStartsAndStopsFromTheGame) {
     ASSERT_TRUE(PressHotKeyInPond());
     ASSERT_TRUE(Idle(15000)) << "the key stopped the run";
     const std::wstring summary = p.Text(kStatus);
-    EXPECT_EQ(0u, summary.find(std::to_wstring(Counter(1022)) + L" casts, " + std::to_wstring(Counter(1023)) + L" caught ("));
+    EXPECT_EQ(0u, summary.find(std::to_wstring(Counter(1022)) + L" casts " + std::to_wstring(Counter(1023)) + L" caught "));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("Language=1"));
 }
 
