@@ -106,7 +106,7 @@ const PanelText kPanelTexts[] = {
     {TXT_CAST_LOG_FAILED, L"无法写入 Fenwater-log.csv，本次不记录，钓鱼继续。",
      L"Cannot write Fenwater-log.csv; fishing goes on unrecorded."},
     // Short enough for the status line at a few hundred casts (checked under Wine).
-    {TXT_RUN_SUMMARY, L"翻页%d 成功%d %d%% %.1f条/时", L"%d casts %d caught %d%% %.1f/h"},
+    {TXT_RUN_SUMMARY, L"翻页%d 成功%d %d%% %.0f条/时", L"%d casts %d fish %d%% %.0f/h"},
     {TXT_RUN_SUMMARY_NO_LOG, L"（未记录）", L" (not logged)"},
     {TXT_HOTKEY_TAKEN, L"Ctrl+Shift+F10 已被其他程序占用，热键不可用。",
      L"Ctrl+Shift+F10 is taken by another program; no hot key."},

@@ -51,11 +51,12 @@ TEST(PanelTexts, ChineseIsTheDefaultAndTheSettingPicksEnglishOnlyBy1) {
 TEST(PanelTexts, RunSummary) {
     struct Row { int32_t casts, catches; uint32_t ms; bool noLog; Language lang; const wchar_t* text; };
     const Row rows[] = {
-        {12, 9, 600000, false, Language::English, L"12 casts 9 caught 75% 54.0/h"},
-        {12, 9, 600000, false, Language::Chinese, L"翻页12 成功9 75% 54.0条/时"},
-        {0, 0, 0, false, Language::English, L"0 casts 0 caught 0% 0.0/h"},  // stopped at once
-        {3, 2, 7200000, true, Language::English, L"3 casts 2 caught 67% 1.0/h (not logged)"},
-        {3, 2, 7200000, true, Language::Chinese, L"翻页3 成功2 67% 1.0条/时（未记录）"},
+        {12, 9, 600000, false, Language::English, L"12 casts 9 fish 75% 54/h"},
+        {12, 9, 600000, false, Language::Chinese, L"翻页12 成功9 75% 54条/时"},
+        {0, 0, 0, false, Language::English, L"0 casts 0 fish 0% 0/h"},  // stopped at once
+        {3, 2, 7200000, true, Language::English, L"3 casts 2 fish 67% 1/h (not logged)"},
+        {7, 5, 200000, false, Language::English, L"7 casts 5 fish 71% 90/h"},  // 71.4 %, 90.0 per hour
+        {3, 2, 7200000, true, Language::Chinese, L"翻页3 成功2 67% 1条/时（未记录）"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(r.text, FormatRunSummary(r.casts, r.catches, r.ms, r.noLog, r.lang));

@@ -154,7 +154,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
         << "summary: " << Narrow(summary);
     EXPECT_EQ(summary.size() - 3, summary.find(L"条/时")) << Narrow(summary);
     // The whole summary shows in the status line, also with hundreds of casts.
-    for (const wchar_t* longest : {L"翻页888 成功888 100% 888.8条/时", L"888 casts 888 caught 100% 888.8/h"})
+    for (const wchar_t* longest : {L"翻页888 成功888 100% 888条/时", L"888 casts 888 fish 100% 888/h"})
         EXPECT_LE(TextWidth(p.Panel(), longest), StatusRoom(p)) << Narrow(longest);
 
     const std::string text = p.ReadFile(L"Fenwater-log.csv");
@@ -248,7 +248,7 @@ TEST_F(Comfort, HotKeyStartsAndStopsFromTheGame) {
     ASSERT_TRUE(PressHotKeyInPond());
     ASSERT_TRUE(Idle(15000)) << "the key stopped the run";
     const std::wstring summary = p.Text(kStatus);
-    EXPECT_EQ(0u, summary.find(std::to_wstring(Counter(1022)) + L" casts " + std::to_wstring(Counter(1023)) + L" caught "));
+    EXPECT_EQ(0u, summary.find(std::to_wstring(Counter(1022)) + L" casts " + std::to_wstring(Counter(1023)) + L" fish "));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("Language=1"));
 }
 
