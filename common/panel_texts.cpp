@@ -13,7 +13,7 @@ std::atomic<int32_t> g_language{static_cast<int32_t>(Language::Chinese)};
 }  // namespace
 
 // English texts are kept short where the template gives little room: every one of them is
-// checked against its control's width under Wine (tests/win/panel_texts_wintest.cpp).
+// checked against its control's width under Wine (ComfortLocale in tests/win/player_comfort_test.cpp).
 const PanelText kPanelTexts[] = {
     // ---- controls, by ID
     {kIdOk, L"确定", L"OK"},

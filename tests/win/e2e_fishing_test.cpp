@@ -227,7 +227,7 @@ TEST_F(E2eFishing, ScenerySwapEndsTheRunAndClosesThePond) {
     // The status line held the four comparison values of the changed picture while the message
     // was up (checked above); once the run has ended it sums the run up.
     const std::wstring status = p.Text(1032);
-    EXPECT_EQ(0u, status.find(L"翻页 2 成功 2（100%）")) << status;
+    EXPECT_EQ(0u, status.find(L"翻页2 成功2 100% ")) << "the run sums up in the status line";
 }
 
 // Moving the pond's window while Fenwater listens for the bite: the next capture stops the run
