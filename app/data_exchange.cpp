@@ -1,5 +1,7 @@
 #include "app/data_exchange.h"
 
+#include "common/panel_texts.h"
+
 #include <limits>
 
 #include "app/resource.h"
@@ -59,7 +61,7 @@ bool DataExchange::ToMembers(IPanelControls& c) {
         } else if (step.kind == BindKind::IntegerEdit) {
             int32_t v = 0;
             if (!ParseExchangeInt(c.GetText(step.id), v)) {
-                c.ShowMessage(kNotAnIntegerText);
+                c.ShowMessage(PanelTextOf(TXT_NOT_AN_INTEGER));
                 c.FocusAndSelectAll(step.id);
                 return false;
             }

@@ -23,7 +23,7 @@ public:
 };
 
 // The validation message of a bound edit that holds no integer.
-inline constexpr const wchar_t* kNotAnIntegerText = L"请输入一个整数。";
+// The validation message is TXT_NOT_AN_INTEGER of common/panel_texts.h ("请输入一个整数。").
 
 enum class BindKind {
     ControlOnly,  // a control the panel reaches by ID; carries no value in the exchange

@@ -1,6 +1,8 @@
 // The recording device list 1035 and the audio engine of the panel (start-up steps 10 and 11).
 #include "app/panel_win.h"
 
+#include "common/panel_texts.h"
+
 #include <mmsystem.h>
 
 #include "audio/device_choice_win.h"
@@ -18,7 +20,7 @@ void CBrimlowDlg::InitAudioDevices() {
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
     if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnAudioNotify, this)) {
-        ShowMessage(L"Initialize callback device failed", MB_OK);
+        ShowMessage(PanelTextOf(TXT_AUDIO_INIT_FAILED), MB_OK);
         return;
     }
     // The engine draws nothing; like the frame whose place it takes, it stays out of sight.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/panel_texts.h"
 #include "fishing/cycle_host_win.h"
 #include "fishing/game_rights_win.h"
 #include "fishing/input_win.h"
@@ -100,6 +101,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
+    setup.castLogPath = dlg_.CastLogPath();
     const HWND panel = dlg_.m_hWnd;
 
     WorkerThread worker = StartFishingWorker(
@@ -113,6 +115,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_dwFishThreadId = worker.ThreadId();
     dlg_.m_hFishThread = std::move(worker);
     dlg_.m_uLiveRunId = runId;
+    dlg_.m_bCastLogFailed = false;
     return true;
 }
 
@@ -126,6 +129,11 @@ void CBrimlowDlg::RunPort::StopWorker() {
     }
     auto& r = dlg_.m_retiring;
     r.erase(std::remove_if(r.begin(), r.end(), [](const WorkerThread& w) { return w.Ended(); }), r.end());
+}
+
+void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) {
+    dlg_.SetItemText(IDC_STATUS, FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs,
+                                                  dlg_.m_bCastLogFailed, CurrentLanguage()).c_str());
 }
 
 // ------------------------------------------------------------------ commands
@@ -167,6 +175,13 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
             const auto* l = reinterpret_cast<const CycleLevels*>(lp);
             ShowLevel(IDC_LEFT_LEVEL, l->left);
             ShowLevel(IDC_RIGHT_LEVEL, l->right);
+        }
+        return true;
+    case WM_FISHING_LOG_FAILED:
+        // Said once; the run goes on without its record, and its summary will say so too.
+        if (live()) {
+            m_bCastLogFailed = true;
+            SetItemText(IDC_STATUS, PanelTextOf(TXT_CAST_LOG_FAILED));
         }
         return true;
     case WM_FISHING_FINISH:

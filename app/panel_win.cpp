@@ -12,6 +12,7 @@
 #include "app/ini_file.h"
 #include "app/module_path.h"
 #include "app/settings_file.h"
+#include "common/panel_texts.h"
 
 CBrimlowDlg* g_pMainDlg = nullptr;
 
@@ -77,9 +78,24 @@ private:
     CBrimlowDlg& dlg_;
 };
 
+BOOL CALLBACK TranslateAboutChild(HWND child, LPARAM) {
+    if (GetDlgCtrlID(child) == IDOK) {
+        SetWindowTextW(child, PanelTextOf(IDOK));
+    } else {
+        wchar_t text[64] = L"";
+        GetWindowTextW(child, text, 64);
+        if (lstrcmpW(text, PanelTextIn(TXT_ABOUT_VERSION, Language::Chinese)) == 0)
+            SetWindowTextW(child, PanelTextOf(TXT_ABOUT_VERSION));
+    }
+    return TRUE;
+}
+
 INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     switch (msg) {
     case WM_INITDIALOG:
+        // The template is Chinese; the texts follow the panel's language.
+        SetWindowTextW(hwnd, PanelTextOf(TXT_ABOUT_CAPTION));
+        EnumChildWindows(hwnd, TranslateAboutChild, 0);
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
@@ -184,7 +200,11 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ClosePickWindow();
         // The run ends with the window: no key or click of it may follow the panel's close.
         OnPanelClosing();
+        EndComfort();
         return FALSE;
+    case WM_HOTKEY:
+        OnHotKey();
+        return TRUE;
     }
     if (OnWorkerMessage(msg, wp, lp)) return TRUE;
     (void)lp;
@@ -198,7 +218,9 @@ BOOL CBrimlowDlg::OnInitDialog() {
     // 2. The About entry of the system menu.
     if (HMENU sys = GetSystemMenu(m_hWnd, FALSE)) {
         wchar_t text[256] = L"";
+        // The string resource says the entry exists; its text follows the panel's language.
         if (LoadStringW(GetModuleHandleW(nullptr), IDS_ABOUTBOX, text, 256) > 0 && text[0]) {
+            lstrcpynW(text, PanelTextIn(TXT_ABOUT_MENU, CurrentLanguage()), 256);
             AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(sys, MF_STRING, IDM_ABOUTBOX, text);
         }
@@ -230,6 +252,8 @@ BOOL CBrimlowDlg::OnInitDialog() {
 
     // The live mask of "测试鱼漂" between runs.
     StartTuning();
+    // The panel's language, its menu entry and the start/stop hot key.
+    InitComfort();
 
     // 12. The focus goes to the first tab stop.
     return TRUE;
@@ -281,6 +305,10 @@ void CBrimlowDlg::OnCommand(int id, int code) {
 bool CBrimlowDlg::OnSysCommand(WPARAM id) {
     if ((id & 0xFFF0) == IDM_ABOUTBOX) {
         ShowAboutBox();
+        return true;
+    }
+    if ((id & 0xFFF0) == IDM_LANGUAGE) {
+        OnSwitchLanguage();
         return true;
     }
     if ((id & 0xFFF0) == SC_CLOSE) {
@@ -375,8 +403,8 @@ void CBrimlowDlg::SetSliderPositions() {
 void CBrimlowDlg::FillLootKeyList() {
     HWND list = Item(IDC_LOOT_KEY);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    for (const wchar_t* text : kLootKeyTexts)
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    for (int i = 0; i < kLootKeyCount; ++i)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PanelTextOf(TXT_LOOT_KEY_0 + i)));
     // An index outside 0..7 leaves the list without a selection.
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
 }
@@ -404,7 +432,7 @@ void CBrimlowDlg::SaveConfig() {
         ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
-    ShowMessage(L"保存成功");
+    ShowMessage(PanelTextOf(TXT_SAVED));
 }
 
 void CBrimlowDlg::LoadConfig() {

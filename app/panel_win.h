@@ -100,6 +100,7 @@ public:
         void ExchangeToControls() override;
         bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) override;
         void StopWorker() override;
+        void ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) override;
 
     private:
         CBrimlowDlg& dlg_;
@@ -159,6 +160,19 @@ public:
     void OnSliderScroll();           // WM_HSCROLL of any slider
     void OnSelectLootKey();          // 1047 selection changed
 
+    // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
+    // language, the record of casts and the summary of a run
+    bool m_bHotKey = false;          // the start/stop key is registered
+    bool m_bCastLogFailed = false;   // the live run could not write its record
+    // Labels without an ID and their caption in the template (Chinese), which keys their text.
+    std::vector<std::pair<HWND, std::wstring>> m_labelCaptions;
+    void InitComfort();              // end of the start-up: language, menu entry, hot key
+    void ApplyLanguage();            // every player-visible text in the current language
+    void OnSwitchLanguage();         // system menu "English" / "中文"
+    void OnHotKey();                 // WM_HOTKEY: whichever of "开始钓鱼"/"结束钓鱼" is enabled
+    void EndComfort();               // WM_DESTROY: give the hot key back
+    std::wstring CastLogPath() const;
+
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     INT_PTR HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -168,7 +182,9 @@ private:
     bool OnPaint();
     void OnOK();
     void ShowAboutBox();
-    void FillLootKeyList();
+public:
+    void FillLootKeyList();          // in the current language, keeping m_iGetKey selected
+private:
     void SetSliderRanges();
     void SetSliderPositions();
 

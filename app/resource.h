@@ -56,6 +56,8 @@
 #define IDC_CLOSE_GAME_ON_ERROR     1045
 #define IDC_KEEP_TIME               1046
 #define IDC_LOOT_KEY                1047
+#define IDC_HOTKEY_NOTE             1140     // the start/stop hot key, shown in the bottom strip
+#define IDM_LANGUAGE                0x0020   // system-menu command: switch English / 中文
 
 // Tuning without a run: listen, proposed threshold, colour pick.
 #define IDC_LISTEN                  1120

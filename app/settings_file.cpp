@@ -1,5 +1,7 @@
 #include "app/settings_file.h"
 
+#include "common/panel_texts.h"
+
 #define FW_KEY(m) SettingKey{#m, &FishingSettings::m}
 
 const std::array<SettingKey, 14> kStartupKeys = {
@@ -40,32 +42,20 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file) {
     return IniStatus::Ok;
 }
 
-namespace {
-// The texts of a failed save or load; the file's path goes on a line of its own between the parts.
-constexpr const wchar_t* kSaveUnreadable[] = {L"保存失败：无法读取已有的文件", L"为了不丢失其中的内容，文件没有被改写。"};
-constexpr const wchar_t* kSaveTooLarge[] = {L"保存失败：文件", L"太大（超过 64 MB），不是设置文件，没有被改写。"};
-constexpr const wchar_t* kSaveWriteFailed[] = {L"保存失败：无法写入文件", L"请检查文件是否只读、文件夹是否可写。"};
-constexpr const wchar_t* kLoadMissing[] = {L"找不到文件：", L"设置没有改变。"};
-constexpr const wchar_t* kLoadTooLarge[] = {L"文件", L"太大（超过 64 MB），不是设置文件。设置没有改变。"};
-constexpr const wchar_t* kLoadNoSection[] = {L"文件", L"中没有 [config] 设置，不是设置文件。设置没有改变。"};
-constexpr const wchar_t* kLoadUnreadable[] = {L"无法读取文件", L"设置没有改变。"};
-}  // namespace
-
 std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path) {
-    const wchar_t* const* parts = nullptr;
+    const std::wstring file = L"\n" + path + L"\n";
+    const auto text = [&](int begin) { return PanelTextOf(begin) + file + PanelTextOf(begin + 1); };
     if (saving) {
         switch (status) {
-        case IniStatus::Unreadable: parts = kSaveUnreadable; break;
-        case IniStatus::TooLarge: parts = kSaveTooLarge; break;
-        default: parts = kSaveWriteFailed; break;
-        }
-    } else {
-        switch (status) {
-        case IniStatus::Missing: parts = kLoadMissing; break;
-        case IniStatus::TooLarge: parts = kLoadTooLarge; break;
-        case IniStatus::NoConfigSection: parts = kLoadNoSection; break;
-        default: parts = kLoadUnreadable; break;
+        case IniStatus::Unreadable: return text(TXT_SAVE_UNREADABLE);
+        case IniStatus::TooLarge: return text(TXT_SAVE_TOO_LARGE);
+        default: return text(TXT_SAVE_FAILED);
         }
     }
-    return parts[0] + (L"\n" + path + L"\n") + parts[1];
+    switch (status) {
+    case IniStatus::Missing: return text(TXT_LOAD_MISSING);
+    case IniStatus::TooLarge: return text(TXT_LOAD_TOO_LARGE);
+    case IniStatus::NoConfigSection: return text(TXT_LOAD_NO_SECTION);
+    default: return text(TXT_LOAD_FAILED);
+    }
 }

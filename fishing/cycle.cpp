@@ -1,6 +1,9 @@
 #include "fishing/cycle.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "fishing/cast_log.h"
 
 namespace {
 
@@ -70,7 +73,32 @@ CycleEnd FishingCycle::Run() {
     CycleEnd end = CycleEnd::Stopped;
     while (Pass(&end)) {
     }
+    // The line still out when the run ended (stop, timed stop, window moved) gets its line too.
+    if (end != CycleEnd::ScreenChange && end != CycleEnd::Shutdown) EndCast(CastResult::Stopped);
     return end;
+}
+
+CyclePoint FishingCycle::BobberPoint() {
+    const CycleRect game = host_.GameRect();
+    const CycleRect box = host_.BobberBox();
+    return CyclePoint{Sum((box.right - box.left) / 2, s_.m_iCropL, box.left, game.left),
+                      Sum((box.bottom - box.top) / 2, s_.m_iCropT, box.top, game.top)};
+}
+
+void FishingCycle::EndCast(CastResult r) {
+    // A screen change ends the run before its cast: it gets a line of its own.
+    if (!cast_.open && r != CastResult::ScreenChange) return;
+    CastRecord rec;
+    rec.elapsedMs = host_.TickCount() - run_.m_dwStartTick;
+    rec.result = r;
+    if (cast_.open) {
+        rec.bobberKnown = cast_.found;
+        rec.bobber = cast_.bobber;
+        rec.peakLevel = cast_.peak;
+        if (r == CastResult::Catch) rec.biteToClickMs = cast_.biteToClickMs;
+    }
+    cast_ = CastTrace{};
+    host_.RecordCast(rec);
 }
 
 bool FishingCycle::Pass(CycleEnd* end) {
@@ -187,6 +215,8 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     host_.ActivateGameWindow();
     FW_LIVE();
     FW_KEY(0x31);  // '1', the cast
+    cast_ = CastTrace{};
+    cast_.open = true;
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -205,12 +235,17 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
     }
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch) {
         FW_LIVE();
-        if (host_.FindBobber()) run_.m_iState = STATE_LISTEN;
+        if (host_.FindBobber()) {
+            run_.m_iState = STATE_LISTEN;
+            cast_.found = true;
+            cast_.bobber = BobberPoint();
+        }
     }
     // Runs even when the search just succeeded: a bobber found that late is an anomaly.
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kSearchTimeout) {
         FW_LIVE();
         ++run_.m_iAbnormalCount;
+        EndCast(CastResult::BobberNotFound);
         if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
         run_.m_iState = STATE_CAST;
     }
@@ -220,7 +255,10 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
 FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     FW_CAPTURE(CaptureKind::Patch);
     FW_LIVE();
-    if (host_.CheckBite() && Loot(end) == Step::End) return Step::End;
+    const bool bite = host_.CheckBite();
+    cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
+    if (bite) cast_.biteTick = host_.TickCount();
+    if (bite && Loot(end) == Step::End) return Step::End;
     // Follows the loot in the same pass: a loot that ends after the time-out counts both ways.
     // A negative keep time compares as a huge unsigned one, i.e. no practical limit.
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) >
@@ -228,6 +266,7 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
         FW_LIVE();
         ++run_.m_iFailCount;
         run_.m_iState = STATE_CAST;
+        EndCast(CastResult::NoBite);  // nothing when the loot closed it
         if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
     }
     return Step::Go;
@@ -236,10 +275,7 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
 FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     run_.m_iState = STATE_CAST;
     const CycleRect game = host_.GameRect();
-    const CycleRect box = host_.BobberBox();
-    const CyclePoint target{
-        Sum((box.right - box.left) / 2, s_.m_iCropL, box.left, game.left),
-        Sum((box.bottom - box.top) / 2, s_.m_iCropT, box.top, game.top)};
+    const CyclePoint target = BobberPoint();
 
     const uintptr_t userWindow = host_.GetForegroundWindow();
     const CyclePoint user = host_.GetCursorPos();
@@ -251,6 +287,7 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
 
     FW_LIVE();
     const int32_t key = s_.m_iGetKey;
+    cast_.biteToClickMs = static_cast<int32_t>(host_.TickCount() - cast_.biteTick);
     host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
     FW_SLEEP(kAfterLootPause);
 
@@ -269,6 +306,7 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     }
     FW_LIVE();
     ++run_.m_iSuccessCount;
+    EndCast(CastResult::Catch);
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
 
     // A negative wait (only possible from a hand-edited settings file) would otherwise be a
@@ -285,6 +323,8 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
 }
 
 FishingCycle::Step FishingCycle::ScreenChanged(CycleEnd* end) {
+    // Written first: a shutdown request may be the last thing this computer does.
+    EndCast(CastResult::ScreenChange);
     if (s_.m_bShutdownOnError) {
         // The drastic way out: no sound, no message, the audio keeps running; the worker returns.
         FW_LIVE();

@@ -25,6 +25,8 @@ enum : int {
 };
 
 struct CycleRect { int32_t left = 0, top = 0, right = 0, bottom = 0; };
+struct CastRecord;           // fishing/cast_log.h
+enum class CastResult : int;  // fishing/cast_log.h
 struct CyclePoint { int32_t x = 0, y = 0; };
 inline bool operator==(CyclePoint a, CyclePoint b) { return a.x == b.x && a.y == b.y; }
 
@@ -77,6 +79,8 @@ public:
     virtual bool FindBobber() = 0;
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
+    // The louder of the two levels the last CheckBite compared; -1 when unknown.
+    virtual int32_t LastBiteLevel() { return -1; }
 
     // Geometry recorded by "初始化".
     virtual CycleRect GameRect() = 0;               // m_rcGame, screen pixels
@@ -115,6 +119,11 @@ public:
     virtual void FinishRun() = 0;
     // A capture found the window moved or gone: FinishRun plus disabling both run buttons.
     virtual void CaptureAbort() = 0;
+
+    // The player's record: one call per cast once its outcome is known (fishing/cast_log.h).
+    // Also called once after a stop, for the cast that was out; it touches nothing but the
+    // record, never the game or the panel's counters.
+    virtual void RecordCast(const CastRecord&) {}
 };
 
 // The four counters formatted "%d", in the order of their controls 1022..1025.
@@ -164,6 +173,20 @@ private:
     bool Live() { return !host_.StopRequested(); }
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);
+    CyclePoint BobberPoint();  // the loot point: centre of m_rcBobber on the screen
+
+    // What the record needs to know of the cast that is out, gathered from the cycle's own
+    // events: the cast key opens it, its outcome (or the run's end) closes it.
+    struct CastTrace {
+        bool open = false;
+        bool found = false;
+        CyclePoint bobber;
+        int32_t peak = -1;
+        uint32_t biteTick = 0;
+        int32_t biteToClickMs = -1;
+    };
+    void EndCast(CastResult result);  // writes the record line of the cast
+    CastTrace cast_;
 
     ICycleHost& host_;
     const FishingSettings& s_;

@@ -2,6 +2,10 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
+
+#include "common/panel_texts.h"
+#include "fishing/cast_log_win.h"
 #include "fishing/game_rights.h"
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
@@ -60,6 +64,7 @@ CycleRect CWin32CycleHost::BobberBox() {
 bool CWin32CycleHost::CheckBite() {
     if (!capture_.Ready()) return false;
     Preview preview(*this);
+    lastLevel_ = std::max<int32_t>(*setup_.leftLevel, *setup_.rightLevel);
     return ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
                        *setup_.rightLevel, preview);
 }
@@ -118,7 +123,7 @@ void CWin32CycleHost::PlayEndSound() {
     sndPlaySoundW(L"Round.wav", SND_ASYNC);
 }
 
-void CWin32CycleHost::ShowScreenChangeMessage() { ShowMessageUntilStopped(L"Screen change!", stop_); }
+void CWin32CycleHost::ShowScreenChangeMessage() { ShowMessageUntilStopped(PanelTextOf(TXT_SCREEN_CHANGE), stop_); }
 
 void CWin32CycleHost::ShowGameElevatedMessage() { ShowMessageUntilStopped(kGameElevatedMessage, stop_); }
 
@@ -131,6 +136,14 @@ void CWin32CycleHost::FinishRun() {
 
 void CWin32CycleHost::CaptureAbort() {
     SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
+}
+
+void CWin32CycleHost::RecordCast(const CastRecord& rec) {
+    if (setup_.castLogPath.empty()) return;
+    if (AppendCastRecord(setup_.castLogPath, rec) || logFailReported_) return;
+    // Said once per run: the player learns the record is missing, and fishing goes on.
+    logFailReported_ = true;
+    if (!stop_.Requested()) SendMessageW(setup_.panel, WM_FISHING_LOG_FAILED, setup_.runId, 0);
 }
 
 int ShutdownComputer() {

@@ -31,6 +31,9 @@ constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
 constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
 // lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
 constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
+// The record of casts could not be written (first failure of the run only); lParam 0. The
+// panel says so in the status line; the run goes on.
+constexpr UINT WM_FISHING_LOG_FAILED = WM_APP + 0x4B;
 
 struct CycleTextUpdate {
     int id;
@@ -52,6 +55,7 @@ struct CycleHostSetup {
     const SharedInt* leftLevel = nullptr;         // the audio engine's levels
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
+    std::wstring castLogPath;                     // the record of casts; empty: none kept
 };
 
 class CWin32CycleHost final : public ICycleHost {
@@ -69,6 +73,7 @@ public:
     bool FindBobber() override;
     CycleRect BobberBox() override;
     bool CheckBite() override;
+    int32_t LastBiteLevel() override { return lastLevel_; }
     CycleRect GameRect() override;
 
     void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }
@@ -95,6 +100,7 @@ public:
     int ShutdownComputer() override;
     void FinishRun() override;
     void CaptureAbort() override;
+    void RecordCast(const CastRecord& rec) override;
 
 private:
     class Preview;
@@ -114,6 +120,8 @@ private:
     // time, for nothing the player could see.
     int32_t shownLeft_ = INT32_MIN;
     int32_t shownRight_ = INT32_MIN;
+    int32_t lastLevel_ = -1;         // the louder level of the last bite check
+    bool logFailReported_ = false;   // the record's first write failure has been reported
 };
 
 // Asks the system to shut the computer down: enables the shutdown privilege of this process's

@@ -1,11 +1,13 @@
 #include "fishing/game_list.h"
 
+#include "common/panel_texts.h"
+
 const wchar_t* const kGameWindowTitle = L"魔兽世界";
 
 bool IsGameWindowTitle(const std::wstring& title) { return title == kGameWindowTitle; }
 
 std::wstring GameListEntryText(int32_t number) {
-    return L"本地魔兽-" + std::to_wstring(number);
+    return PanelTextOf(TXT_GAME_ENTRY) + std::to_wstring(number);
 }
 
 void GameListSearch::Begin() {

@@ -5,10 +5,11 @@ void RunControl::SetRunButtons(bool start, bool stop) {
     port_.EnableControl(IDC_STOP_FISHING, stop);
 }
 
-void RunControl::EndWorker() {
+void RunControl::EndWorker(bool summary) {
     if (!workerRecorded_) return;
     port_.StopWorker();
     workerRecorded_ = false;
+    if (summary && run_) port_.ShowRunSummary(*run_, port_.TickCount() - run_->m_dwStartTick);
 }
 
 void RunControl::OnInitialize() {
@@ -26,7 +27,7 @@ void RunControl::OnStart() {
     run_ = std::make_shared<FishingRunState>(port_.TickCount());
     ShowCounters(*run_, [this](int id, const std::wstring& t) { port_.SetControlText(id, t); });
     SetRunButtons(false, true);
-    EndWorker();
+    EndWorker(false);  // a worker still recorded here is replaced, not summed up
     ++runId_;
     workerRecorded_ = port_.StartWorker(runId_, run_);
     if (!port_.StartRecord()) {

@@ -56,6 +56,8 @@ public:
     virtual bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) = 0;
     // Asks the recorded worker to stop at once and forgets it; never waits for it.
     virtual void StopWorker() = 0;
+    // A run has ended (any way): its one-line summary goes into the status line.
+    virtual void ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) = 0;
 };
 
 class RunControl {
@@ -87,7 +89,8 @@ public:
 
 private:
     void SetRunButtons(bool start, bool stop);
-    void EndWorker();
+    // Forgets the recorded worker; `summary`: the run has ended, show its summary.
+    void EndWorker(bool summary = true);
 
     IRunPanelPort& port_;
     FishingSettings& s_;

@@ -15,18 +15,26 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# Runs ninja in a tree, hiding its routine progress lines; the status is ninja's own (reading
+# PIPESTATUS after "|| true" would read true's).
+run_ninja() {
+  local rc
+  set +e
+  ninja -C "$1" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)'
+  rc=${PIPESTATUS[0]}
+  set -e
+  return "$rc"
+}
 build_native() {
   fw_step "building the native tree ($FW_BUILD/native)"
   cmake -S "$FW_ROOT" -B "$FW_BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-  ninja -C "$FW_BUILD/native" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
-  [ "${PIPESTATUS[0]}" = 0 ] || fw_die "native build failed"
+  run_ninja "$FW_BUILD/native" || fw_die "native build failed"
 }
 build_windows() {
   fw_step "building the Windows tree ($FW_BUILD/windows)"
   cmake -S "$FW_ROOT" -B "$FW_BUILD/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$FW_ROOT/cmake/mingw-w64.cmake" -DFW_OPENCV_DIR="$FW_OPENCV_MINGW" "${launcher[@]}" >/dev/null
-  ninja -C "$FW_BUILD/windows" -j "$jobs" | grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking)' || true
-  [ "${PIPESTATUS[0]}" = 0 ] || fw_die "Windows build failed"
+  run_ninja "$FW_BUILD/windows" || fw_die "Windows build failed"
   fw_note "$(ls "$FW_BUILD/windows/bin" | tr '\n' ' ')"
 }
 case "$what" in

@@ -6,7 +6,9 @@
 #include "vision/gdi_handles_win.h"
 #include "vision/preview_win.h"
 
-const wchar_t kNoGameWindowMessage[] = L"没有找到魔兽世界，请先启动魔兽世界。";
+#include "common/panel_texts.h"
+
+
 
 namespace {
 
@@ -76,7 +78,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     r.cropB = s_.m_iCropB;
     if (!hGameWnd || !IsWindow(hGameWnd)) {
         r.status = InitStatus::NoWindow;
-        r.message = kNoGameWindowMessage;
+        r.message = PanelTextOf(TXT_NO_GAME_WINDOW);
         return r;
     }
     // Where the window was, so that a refused initialisation can give it its old place back: the
@@ -105,8 +107,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
         const CaptureArea a = ComputeCaptureArea(rc, l, t, rt, b);
         wchar_t msg[256];
         std::swprintf(msg, 256,
-                      L"游戏窗口只有 %d*%d 像素，放不下边缘裁剪（L %d, T %d, R %d, B %d），"
-                      L"截取区域为 %d*%d。请减小边缘裁剪后重新初始化。",
+                      PanelTextOf(TXT_WINDOW_TOO_SMALL),
                       int(rc.Width()), int(rc.Height()), int(l), int(t), int(rt), int(b),
                       int(a.width), int(a.height));
         r.status = InitStatus::TooSmall;
@@ -129,7 +130,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     const CaptureStatus st = ::CaptureGameWindow(*images, hGameWnd, CaptureKind::Reference, margins, kNoBox);
     if (st != CaptureStatus::Ok) {
         r.status = InitStatus::CaptureFailed;
-        r.message = L"无法截取游戏窗口（窗口在初始化时移动或关闭了），请重新初始化。";
+        r.message = PanelTextOf(TXT_CAPTURE_FAILED);
         restore();
         return r;
     }

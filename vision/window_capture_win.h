@@ -104,4 +104,3 @@ private:
 };
 
 // The message of "初始化" without a game window.
-extern const wchar_t kNoGameWindowMessage[];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fishing/cast_log.h"
 #include "fishing/cycle.h"
 
 struct CycleEvent {
@@ -31,6 +32,8 @@ public:
     uint32_t findCost = 0;                       // ms one FindBobber call takes
     std::function<bool(uint32_t sinceCast)> find = [](uint32_t) { return true; };
     bool bite = false;                           // what every bite check answers
+    int32_t level = 0;                           // audio level seen by CheckBite (records)
+    std::function<int32_t(uint32_t sinceCast)> levelAt;  // overrides `level` when set
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
@@ -45,6 +48,9 @@ public:
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
     std::vector<uint32_t> findTicks;
+    std::vector<CastRecord> records;             // the record lines, in order
+    std::vector<uint32_t> recordTicks;
+    int32_t lastLevel = -1;
     bool stopped = false;
 
     void RequestStop() { stopped = true; }
@@ -101,10 +107,17 @@ public:
     bool CheckBite() override {
         Outward("bite check", false);
         ++biteChecks;
-        // The answer is scripted: the bite rule itself (levels against the threshold) belongs to
-        // the vision code and is tested there.
-        return bite;
+        // The answer is scripted (`bite`): the bite rule itself (levels against the threshold)
+        // belongs to the vision code and is tested there. A record test scripts the level it
+        // wants the record to show instead; only then does the level above the threshold stand
+        // in for the bite.
+        int32_t l = level;
+        if (levelAt && run) l = levelAt(now - run->m_dwCastTick);
+        lastLevel = l;
+        if (!levelAt && level == 0) return bite;
+        return l > s_.m_iMoveDistance3;
     }
+    int32_t LastBiteLevel() override { return lastLevel; }
     CycleRect GameRect() override { return game; }
 
     void SendGameKey(int vk) override {
@@ -148,6 +161,10 @@ public:
     int ShutdownComputer() override { Outward("shutdown"); return 0; }
     void FinishRun() override { Outward("finish"); }
     void CaptureAbort() override { Outward("abort"); }
+    void RecordCast(const CastRecord& r) override {  // not outward: allowed after a stop
+        records.push_back(r);
+        recordTicks.push_back(now);
+    }
 
 private:
     // log: whether the event goes into `events` (run-time texts and captures would swamp it).

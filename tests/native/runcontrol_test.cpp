@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,17 @@ public:
         return true;
     }
     void StopWorker() override { calls.push_back("stop worker"); }
+    void ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) override {
+        summaries.push_back({run.m_iCastCount, run.m_iSuccessCount, elapsedMs});
+    }
+    struct Summary {
+        int32_t casts, catches;
+        uint32_t elapsedMs;
+        bool operator==(const Summary& o) const {
+            return casts == o.casts && catches == o.catches && elapsedMs == o.elapsedMs;
+        }
+    };
+    std::vector<Summary> summaries;
 
 private:
     FishingSettings& s_;
@@ -410,4 +422,36 @@ TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingKeepsTheRun) {
     EXPECT_EQ(std::vector<std::string>{"Class status error"}, panel.host.messages);
     EXPECT_TRUE(rc.WorkerRecorded());
     EXPECT_TRUE(panel.Stop());
+}
+
+// Every way a run ends shows its summary once, with the run's own counters and its time;
+// stops that find no run (a second "结束钓鱼", a margin on an idle panel) show none.
+TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
+    using Summary = FakePanel::Summary;
+    struct Row { const char* how; std::function<void()> end; };
+    const std::vector<Row> rows = {
+        {"结束钓鱼", [&] { rc.OnStop(); }},
+        {"初始化", [&] { rc.OnInitialize(); }},
+        {"margin", [&] { Type(IDC_CROP_TOP, L"61"); }},
+        {"timed stop", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop); }},
+        {"screen change", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::ScreenChange); }},
+        {"window moved", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }},
+        {"panel closing", [&] { rc.OnPanelClosing(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.how);
+        panel.summaries.clear();
+        rc.OnInitialize();
+        panel.now = 1000;
+        rc.OnStart();
+        rc.CurrentRun()->m_iCastCount = 7;
+        rc.CurrentRun()->m_iSuccessCount = 5;
+        panel.now = 1000 + 3600000;
+        row.end();
+        EXPECT_EQ((std::vector<Summary>{{7, 5, 3600000}}), panel.summaries);
+        rc.OnStop();                       // nothing left to sum up
+        Type(IDC_CROP_TOP, L"60");
+        rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop);  // late message of that run
+        EXPECT_EQ(1u, panel.summaries.size());
+    }
 }

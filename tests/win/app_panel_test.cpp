@@ -113,6 +113,7 @@ const ControlRow kTemplate[] = {
     {1120, kCheck, L"试听", 9, 258, 30, 10},
     {1121, kButton, L"自动门限", 42, 256, 44, 14},
     {1122, kButton, L"取色", 90, 256, 36, 14},
+    {1140, kLabel, L"Ctrl+Shift+F10：开始/结束钓鱼", 7, 276, 200, 8},
 };
 
 const wchar_t* ClassFor(Kind k) {

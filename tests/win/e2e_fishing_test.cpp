@@ -200,6 +200,8 @@ TEST_F(E2eFishing, ScenerySwapEndsTheRunAndClosesThePond) {
     HWND box = p.WaitForMessageBox(10000);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"Screen change!", PanelDriver::MessageBoxText(box));
+    const std::wstring values = p.Text(1032);
+    EXPECT_EQ(L'[', values.empty() ? L' ' : values[0]) << "the comparison values of the changed picture";
     EXPECT_TRUE(p.Answer(box));
     EXPECT_TRUE(Idle()) << "the run ended and the recording closed";
     EXPECT_FALSE(pond->WaitFor("exit", 10000).empty()) << "the pond closed";
@@ -220,9 +222,10 @@ TEST_F(E2eFishing, ScenerySwapEndsTheRunAndClosesThePond) {
     EXPECT_EQ(2, Counter(1023));
     EXPECT_EQ(0, Counter(1024));
     EXPECT_EQ(0, Counter(1025));
-    // The status line holds the four comparison values of the changed picture.
+    // The status line held the four comparison values of the changed picture while the message
+    // was up (checked above); once the run has ended it sums the run up.
     const std::wstring status = p.Text(1032);
-    EXPECT_EQ(L'[', status.empty() ? L' ' : status[0]) << status;
+    EXPECT_EQ(0u, status.find(L"翻页2 成功2 100% ")) << "the run sums up in the status line";
 }
 
 // Moving the pond's window while Fenwater listens for the bite: the next capture stops the run

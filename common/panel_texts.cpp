@@ -1,0 +1,152 @@
+#include "common/panel_texts.h"
+
+#include <atomic>
+#include <cwchar>
+
+#include "app/resource.h"
+
+namespace {
+// The dialog manager's button IDs (IDOK, IDCANCEL of windows.h), not in the portable headers.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+std::atomic<int32_t> g_language{static_cast<int32_t>(Language::Chinese)};
+}  // namespace
+
+// English texts are kept short where the template gives little room: every one of them is
+// checked against its control's width under Wine (ComfortLocale in tests/win/player_comfort_test.cpp).
+const PanelText kPanelTexts[] = {
+    // ---- controls, by ID
+    {kIdOk, L"确定", L"OK"},
+    {kIdCancel, L"取消", L"Cancel"},
+    {IDC_INITIALIZE, L"初始化", L"Init"},
+    {IDC_STOP_FISHING, L"结束钓鱼", L"Stop"},
+    {IDC_START_FISHING, L"开始钓鱼", L"Start"},
+    {IDC_AUTO_BAIT, L"Auto鱼饵", L"Auto bait"},
+    {IDC_SHOW_FLOAT, L"显示鱼漂", L"Preview"},
+    {IDC_TEST_FLOAT, L"测试鱼漂", L"Test"},
+    {IDC_SAVE_CONFIG, L"SaveConfig", L"SaveConfig"},
+    {IDC_LOAD_CONFIG, L"LoadConfig", L"LoadConfig"},
+    {IDC_FIND_GAME, L"查找魔兽", L"Find game"},
+    {IDC_SAVE_MOUSE, L"保存鼠标", L"Restore"},
+    {IDC_SHUTDOWN_ON_ERROR, L"异常关机", L"PC off"},
+    {IDC_MV, L"MV", L"MV"},
+    {IDC_CLOSE_GAME_ON_ERROR, L"异常关WOW", L"Close game"},
+    {IDC_HOTKEY_NOTE, L"Ctrl+Shift+F10：开始/结束钓鱼", L"Ctrl+Shift+F10: start / stop fishing"},
+    // ---- labels without an ID, by their template caption
+    {0, L"翻页:", L"Casts:"},
+    {0, L"成功:", L"Fish:"},
+    {0, L"失败:", L"Fail:"},
+    {0, L"异常:", L"Lost:"},
+    {0, L"用时:", L"Time:"},
+    {0, L"等待拾取时间：", L"Loot wait:"},
+    {0, L"边缘裁剪：", L"Crop:"},
+    {0, L"设置", L"Settings"},
+    {0, L"颜色调节", L"Hue"},
+    {0, L"亮度调节", L"Value"},
+    {0, L"饱和调节", L"Satur."},
+    {0, L"左声：", L"Left:"},
+    {0, L"配置", L"Options"},
+    {0, L"腐膨次数：", L"Erode:"},
+    {0, L"翻页调节", L"Moves"},
+    {0, L"屏幕变化", L"Change"},
+    {0, L"找漂平均次数", L"Finds to avg"},
+    {0, L"列表", L"List"},
+    {0, L"定时", L"Stop"},
+    {0, L"小时", L"h"},
+    {0, L"门限：", L"Limit:"},
+    {0, L"右音：", L"Right:"},
+    {0, L"1甩2=10饵3=5饵", L"1=cast 2,3=bait"},
+    {0, L"持续：", L"Listen:"},
+    {0, L"拾取按键：", L"Loot key:"},
+    // ---- the loot-key list
+    {TXT_LOOT_KEY_0 + 0, L"左键", L"Left"},
+    {TXT_LOOT_KEY_0 + 1, L"右键", L"Right"},
+    {TXT_LOOT_KEY_0 + 2, L"SHIFT+左键", L"Shift+Left"},
+    {TXT_LOOT_KEY_0 + 3, L"SHIFT+右键", L"Shift+Right"},
+    {TXT_LOOT_KEY_0 + 4, L"CTRL+左键", L"Ctrl+Left"},
+    {TXT_LOOT_KEY_0 + 5, L"CTRL+右键", L"Ctrl+Right"},
+    {TXT_LOOT_KEY_0 + 6, L"ALT+左键", L"Alt+Left"},
+    {TXT_LOOT_KEY_0 + 7, L"ALT+右键", L"Alt+Right"},
+    // ---- menus, the About box, the game list
+    {TXT_ABOUT_MENU, L"关于 Brimlow(&A)...", L"&About Brimlow..."},
+    {TXT_LANGUAGE_MENU, L"English", L"中文"},
+    {TXT_ABOUT_CAPTION, L"关于 Brimlow", L"About Brimlow"},
+    {TXT_ABOUT_VERSION, L"Brimlow，1.0 版", L"Brimlow, version 1.0"},
+    {TXT_GAME_ENTRY, L"本地魔兽-", L"Local game-"},
+    // ---- message boxes
+    {TXT_NOT_AN_INTEGER, L"请输入一个整数。", L"Please enter a whole number."},
+    {TXT_NO_GAME_WINDOW, L"没有找到魔兽世界，请先启动魔兽世界。",
+     L"No game window titled \"魔兽世界\" was found. Please start the game first."},
+    {TXT_WINDOW_TOO_SMALL,
+     L"游戏窗口只有 %d*%d 像素，放不下边缘裁剪（L %d, T %d, R %d, B %d），截取区域为 %d*%d。请减小边缘裁剪后重新初始化。",
+     L"The game window is only %d*%d pixels, too small for the crop margins (L %d, T %d, R %d, B %d): "
+     L"the capture area would be %d*%d. Please make the margins smaller and initialise again."},
+    {TXT_CAPTURE_FAILED, L"无法截取游戏窗口（窗口在初始化时移动或关闭了），请重新初始化。",
+     L"Could not capture the game window (it moved or closed while initialising). Please initialise again."},
+    {TXT_SAVED, L"保存成功", L"Saved."},
+    {TXT_SAVE_UNREADABLE, L"保存失败：无法读取已有的文件", L"Not saved: could not read the existing file"},
+    {TXT_SAVE_UNREADABLE_END, L"为了不丢失其中的内容，文件没有被改写。",
+     L"It was left unchanged so that nothing in it is lost."},
+    {TXT_SAVE_TOO_LARGE, L"保存失败：文件", L"Not saved: the file"},
+    {TXT_SAVE_TOO_LARGE_END, L"太大（超过 64 MB），不是设置文件，没有被改写。",
+     L"is too large (over 64 MB) to be a settings file; it was left unchanged."},
+    {TXT_SAVE_FAILED, L"保存失败：无法写入文件", L"Not saved: could not write the file"},
+    {TXT_SAVE_FAILED_END, L"请检查文件是否只读、文件夹是否可写。",
+     L"Please check that the file is not read-only and the folder can be written."},
+    {TXT_LOAD_MISSING, L"找不到文件：", L"File not found:"},
+    {TXT_LOAD_MISSING_END, L"设置没有改变。", L"The settings are unchanged."},
+    {TXT_LOAD_TOO_LARGE, L"文件", L"The file"},
+    {TXT_LOAD_TOO_LARGE_END, L"太大（超过 64 MB），不是设置文件。设置没有改变。",
+     L"is too large (over 64 MB) to be a settings file. The settings are unchanged."},
+    {TXT_LOAD_FAILED, L"无法读取文件", L"Could not read the file"},
+    {TXT_LOAD_FAILED_END, L"设置没有改变。", L"The settings are unchanged."},
+    {TXT_LOAD_NO_SECTION, L"文件", L"The file"},
+    {TXT_LOAD_NO_SECTION_END, L"中没有 [config] 设置，不是设置文件。设置没有改变。",
+     L"has no [config] section: it is not a settings file. The settings are unchanged."},
+    {TXT_AUDIO_INIT_FAILED, L"Initialize callback device failed", L"Initialize callback device failed"},
+    {TXT_SCREEN_CHANGE, L"Screen change!", L"Screen change!"},
+    // ---- status line
+    {TXT_CAST_LOG_FAILED, L"无法写入 Fenwater-log.csv，本次不记录，钓鱼继续。",
+     L"Cannot write Fenwater-log.csv; fishing goes on unrecorded."},
+    // Short enough for the status line at a few hundred casts (checked under Wine).
+    {TXT_RUN_SUMMARY, L"翻页%d 成功%d %d%% %.0f条/时", L"%d casts %d fish %d%% %.0f/h"},
+    {TXT_RUN_SUMMARY_NO_LOG, L"（未记录）", L" (not logged)"},
+    {TXT_HOTKEY_TAKEN, L"Ctrl+Shift+F10 已被其他程序占用，热键不可用。",
+     L"Ctrl+Shift+F10 is taken by another program; no hot key."},
+};
+const int kPanelTextCount = static_cast<int>(sizeof kPanelTexts / sizeof kPanelTexts[0]);
+
+Language LanguageFromSetting(int32_t value) {
+    return value == static_cast<int32_t>(Language::English) ? Language::English : Language::Chinese;
+}
+
+void SetLanguage(Language lang) { g_language.store(static_cast<int32_t>(lang), std::memory_order_relaxed); }
+
+Language CurrentLanguage() { return static_cast<Language>(g_language.load(std::memory_order_relaxed)); }
+
+const wchar_t* PanelTextIn(int key, Language lang) {
+    if (key == 0) return nullptr;
+    for (const PanelText& t : kPanelTexts)
+        if (t.key == key) return lang == Language::English ? t.en : t.zh;
+    return nullptr;
+}
+
+const wchar_t* PanelTextOf(int key) { return PanelTextIn(key, CurrentLanguage()); }
+
+const wchar_t* LabelTextIn(const std::wstring& caption, Language lang) {
+    for (const PanelText& t : kPanelTexts)
+        if (t.key == 0 && caption == t.zh) return lang == Language::English ? t.en : t.zh;
+    return nullptr;
+}
+
+std::wstring FormatRunSummary(int32_t casts, int32_t catches, uint32_t elapsedMs, bool logFailed,
+                              Language lang) {
+    const int rate = casts > 0 ? static_cast<int>((100.0 * catches) / casts + 0.5) : 0;
+    const double perHour = elapsedMs > 0 ? catches * 3600000.0 / elapsedMs : 0.0;
+    wchar_t buf[160];
+    std::swprintf(buf, 160, PanelTextIn(TXT_RUN_SUMMARY, lang), static_cast<int>(casts),
+                  static_cast<int>(catches), rate, perHour);
+    std::wstring s = buf;
+    if (logFailed) s += PanelTextIn(TXT_RUN_SUMMARY_NO_LOG, lang);
+    return s;
+}

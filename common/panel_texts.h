@@ -1,0 +1,72 @@
+#pragma once
+// Every text the player sees, in Chinese (the default) and in English, in one table. Controls
+// of the panel are keyed by their control ID; labels that have no ID of their own by their
+// caption in the dialog template; message boxes, status texts and menu entries by a TXT_ key.
+// Adding a control's text is one line in kPanelTexts (common/panel_texts.cpp).
+//
+// The language is a process-wide setting (an atomic), read by whichever thread formats a text,
+// so the worker's status texts follow a switch at once without touching the run.
+#include <cstdint>
+#include <string>
+
+enum class Language : int32_t { Chinese = 0, English = 1 };
+
+// Value of key "Language" in [config]: 0 (or missing, or anything else) Chinese, 1 English.
+Language LanguageFromSetting(int32_t value);
+void SetLanguage(Language lang);
+Language CurrentLanguage();
+
+// Keys of texts that belong to no control. Far above every control ID.
+enum TextId : int {
+    TXT_FIRST = 0x10000,
+    TXT_NOT_AN_INTEGER,       // the data exchange's validation message
+    TXT_NO_GAME_WINDOW,       // "初始化" without a game window
+    TXT_WINDOW_TOO_SMALL,     // swprintf format: width, height, L, T, R, B, area width, height
+    TXT_CAPTURE_FAILED,
+    TXT_SAVED,
+    TXT_SAVE_UNREADABLE,      // settings file messages: a text, the path, a text
+    TXT_SAVE_UNREADABLE_END,
+    TXT_SAVE_TOO_LARGE,
+    TXT_SAVE_TOO_LARGE_END,
+    TXT_SAVE_FAILED,
+    TXT_SAVE_FAILED_END,
+    TXT_LOAD_MISSING,
+    TXT_LOAD_MISSING_END,
+    TXT_LOAD_TOO_LARGE,
+    TXT_LOAD_TOO_LARGE_END,
+    TXT_LOAD_FAILED,
+    TXT_LOAD_FAILED_END,
+    TXT_LOAD_NO_SECTION,
+    TXT_LOAD_NO_SECTION_END,
+    TXT_AUDIO_INIT_FAILED,
+    TXT_SCREEN_CHANGE,
+    TXT_ABOUT_MENU,           // system menu
+    TXT_LANGUAGE_MENU,        // system menu: names the language it switches to
+    TXT_ABOUT_CAPTION,
+    TXT_ABOUT_VERSION,
+    TXT_GAME_ENTRY,           // game window list entry, followed by its number
+    TXT_CAST_LOG_FAILED,      // status line, once per run
+    TXT_RUN_SUMMARY,          // swprintf format: casts, catches, catch rate %, catches per hour
+    TXT_RUN_SUMMARY_NO_LOG,   // appended when the record could not be written
+    TXT_HOTKEY_TAKEN,         // status line when another program holds that key
+    TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
+    TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
+};
+
+struct PanelText {
+    int key;             // control ID, TXT_ key, or 0 for a label matched by its caption
+    const wchar_t* zh;   // also the template caption of a label without an ID
+    const wchar_t* en;
+};
+extern const PanelText kPanelTexts[];
+extern const int kPanelTextCount;
+
+// The text of `key` in `lang` (the current language when omitted); null if the table has none.
+const wchar_t* PanelTextIn(int key, Language lang);
+const wchar_t* PanelTextOf(int key);
+// The text for a label without an ID whose template caption is `caption`; null if none.
+const wchar_t* LabelTextIn(const std::wstring& caption, Language lang);
+
+// The status line's end-of-run summary: casts, catches, catch rate and catches per hour.
+std::wstring FormatRunSummary(int32_t casts, int32_t catches, uint32_t elapsedMs, bool logFailed,
+                              Language lang);

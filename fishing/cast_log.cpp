@@ -1,0 +1,36 @@
+#include "fishing/cast_log.h"
+
+#include <cstdio>
+
+std::string CastLogHeader() {
+    return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms";
+}
+
+const char* CastResultName(CastResult r) {
+    switch (r) {
+        case CastResult::Catch: return "catch";
+        case CastResult::NoBite: return "no bite in time";
+        case CastResult::BobberNotFound: return "bobber not found";
+        case CastResult::ScreenChange: return "screen change";
+        case CastResult::Stopped: return "stopped";
+    }
+    return "stopped";
+}
+
+std::string FormatCastLine(const CastRecord& r, const LocalDateTime& t) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d,%u.%u,%s,", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, static_cast<unsigned>(r.elapsedMs / 1000),
+                  static_cast<unsigned>(r.elapsedMs % 1000 / 100), CastResultName(r.result));
+    std::string line = buf;
+    if (r.bobberKnown) {
+        std::snprintf(buf, sizeof buf, "%d,%d,", static_cast<int>(r.bobber.x), static_cast<int>(r.bobber.y));
+        line += buf;
+    } else {
+        line += ",,";
+    }
+    if (r.peakLevel >= 0) line += std::to_string(r.peakLevel);
+    line += ',';
+    if (r.biteToClickMs >= 0) line += std::to_string(r.biteToClickMs);
+    return line;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The player's record of a run: one line per cast in Fenwater-log.csv beside the program.
+// Portable: the cycle fills a CastRecord from its own events, this file turns it into text;
+// the file itself is written by fishing/cast_log_win.cpp.
+#include <cstdint>
+#include <string>
+
+#include "fishing/cycle.h"
+
+// How one cast ended, as the record names it.
+enum class CastResult : int {
+    Catch,           // a bite was heard and looted
+    NoBite,          // listened until the keep time ran out
+    BobberNotFound,  // the search timed out
+    ScreenChange,    // the picture before the cast differed from the reference; the run ended
+    Stopped,         // the run ended while the line was out (stop, timed stop, window moved)
+};
+
+struct CastRecord {
+    uint32_t elapsedMs = 0;      // run time when the cast's outcome was known
+    CastResult result = CastResult::Stopped;
+    bool bobberKnown = false;    // a bobber was found: `bobber` holds its screen position
+    CyclePoint bobber;           // centre of the bobber box in screen pixels (the loot point)
+    int32_t peakLevel = -1;      // loudest level heard while listening; -1 if it never listened
+    int32_t biteToClickMs = -1;  // level over the threshold -> loot click; -1 unless a catch
+};
+
+// Local wall-clock time of a line (filled by the writer).
+struct LocalDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// The file's name and its header line (without line end).
+constexpr const wchar_t* kCastLogFileName = L"Fenwater-log.csv";
+std::string CastLogHeader();
+// The result as written in the file: fixed English words, whatever the panel's language, so a
+// spreadsheet or script can read records of any player.
+const char* CastResultName(CastResult r);
+// One line without line end: "2026-12-13 01:40:05,12.3,catch,812,463,20114,141". Unknown values
+// (no bobber, never listened, not a catch) are empty fields.
+std::string FormatCastLine(const CastRecord& r, const LocalDateTime& t);
