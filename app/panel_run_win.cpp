@@ -25,9 +25,9 @@ void CBrimlowDlg::RunPort::SetControlText(int id, const std::wstring& text) {
     dlg_.SetItemText(id, text.c_str());
 }
 
-void CBrimlowDlg::RunPort::StopAudio() { dlg_.m_audio.Stop(); }
+void CBrimlowDlg::RunPort::StopAudio() { dlg_.StopRecording(); }
 
-void CBrimlowDlg::RunPort::StartRecord() { dlg_.m_audio.StartRecord(); }
+void CBrimlowDlg::RunPort::StartRecord() { dlg_.StartRecording(); }
 
 bool CBrimlowDlg::RunPort::InitializeCapture() {
     const InitResult r = dlg_.m_capture.InitializeCapture(ToHwnd(dlg_.m_hGameWnd));
@@ -68,8 +68,11 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.settings = &dlg_;
     setup.gameWnd = &dlg_.m_hGameWnd;
     setup.images = dlg_.m_capture.CurrentImages();
-    setup.leftLevel = &dlg_.m_audio.m_nLeftLevel;
-    setup.rightLevel = &dlg_.m_audio.m_nRightLevel;
+    // The engine that StartRecord will start: a choice still waiting for the close of the last
+    // recording is taken first if that has happened.
+    dlg_.ApplyPendingAudioDevice();
+    setup.leftLevel = &dlg_.m_recording->LeftLevel();
+    setup.rightLevel = &dlg_.m_recording->RightLevel();
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
     const HWND panel = dlg_.m_hWnd;
