@@ -9,7 +9,7 @@
 namespace {
 bool IsBusy(const IRecordingEngine& e) {
     const int state = e.GetState();
-    return state == AudioCaptureCore::Recording || state == AudioCaptureCore::Stopping;
+    return state == 2 || state == 3;  // Recording, Stopping
 }
 }  // namespace
 

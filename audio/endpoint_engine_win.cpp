@@ -7,8 +7,6 @@
 #include <mmdeviceapi.h>
 #include <mmreg.h>
 #include <mmsystem.h>
-#include <ks.h>
-#include <ksmedia.h>
 
 #include <cstdio>
 #include <thread>
@@ -69,8 +67,15 @@ bool ToEndpointFormat(const WAVEFORMATEX* w, EndpointFormat* out) {
         isFloat = true;
     } else if (w->wFormatTag == WAVE_FORMAT_EXTENSIBLE && w->cbSize >= 22) {
         const auto* x = reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(w);
-        if (IsEqualGUID(x->SubFormat, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT)) isFloat = true;
-        else if (!IsEqualGUID(x->SubFormat, KSDATAFORMAT_SUBTYPE_PCM)) return false;
+        // The sub-formats of PCM and float are the format tag in the audio base GUID
+        // {tag-0000-0010-8000-00aa00389b71}.
+        GUID base = x->SubFormat;
+        const DWORD tag = base.Data1;
+        base.Data1 = 0;
+        const GUID kAudioBase = {0, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+        if (!IsEqualGUID(base, kAudioBase)) return false;
+        if (tag == WAVE_FORMAT_IEEE_FLOAT) isFloat = true;
+        else if (tag != WAVE_FORMAT_PCM) return false;
     } else if (w->wFormatTag != WAVE_FORMAT_PCM) {
         return false;
     }

@@ -3,6 +3,7 @@
 // choice is remembered by name, and fishing in the pond catches the splashes through it.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <memory>
 #include <string>
@@ -90,7 +91,9 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
         const std::wstring t = p.ComboText(kDeviceList, i);
         std::printf("    1035 entry %d: %s\n", i, Utf8(t).c_str());
         EXPECT_NE(0u, t.rfind(L"游戏声音: ", 0)) << "no loopback under Wine 8: " << Utf8(t);
-        if (i >= waveIns) EXPECT_EQ(0u, t.rfind(L"录音设备: ", 0)) << Utf8(t);
+        if (i >= waveIns) {
+            EXPECT_EQ(0u, t.rfind(L"录音设备: ", 0)) << Utf8(t);
+        }
     }
     EXPECT_EQ(0, p.ComboSelection(kDeviceList)) << "no key: the probe's choice, as before";
     const int monitor = MonitorEndpointEntry();
@@ -110,7 +113,9 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     const bool wantShot = GetEnvironmentVariableW(L"FW_E2E_SHOT", shot, MAX_PATH) > 0;
     ASSERT_TRUE(WaitUntil([&] { return Counter(1023) >= kCatches; }, 120000, 100))
         << "成功 reached " << kCatches << "; it shows " << Counter(1023);
-    if (wantShot) EXPECT_TRUE(e2e::SaveScreen(shot));
+    if (wantShot) {
+        EXPECT_TRUE(e2e::SaveScreen(shot));
+    }
     Do(1002);
     const DWORD stopped = GetTickCount();
     ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000));
@@ -175,7 +180,9 @@ TEST_F(E2eEndpoint, StartupTakesTheRememberedDeviceOrSaysItIsGone) {
     EXPECT_EQ(0, p.ComboSelection(kDeviceList));
     EXPECT_EQ(L"找不到上次选择的音频设备：USB Headset (gone)，改用：" + probed, p.Text(kStatus));
     wchar_t shot[MAX_PATH] = L"";
-    if (GetEnvironmentVariableW(L"FW_E2E_SHOT2", shot, MAX_PATH) > 0) EXPECT_TRUE(e2e::SaveScreen(shot));
+    if (GetEnvironmentVariableW(L"FW_E2E_SHOT2", shot, MAX_PATH) > 0) {
+        EXPECT_TRUE(e2e::SaveScreen(shot));
+    }
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit());
 }
