@@ -181,6 +181,9 @@ TEST_F(E2eEndpoint, StartupTakesTheRememberedDeviceOrSaysItIsGone) {
     EXPECT_EQ(L"找不到上次选择的音频设备：USB Headset (gone)，改用：" + probed, p.Text(kStatus));
     wchar_t shot[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"FW_E2E_SHOT2", shot, MAX_PATH) > 0) {
+        RedrawWindow(p.Panel(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        p.Sync();
+        Sleep(500);  // only for the picture: let the panel finish painting
         EXPECT_TRUE(e2e::SaveScreen(shot));
     }
     p.Cancel();
