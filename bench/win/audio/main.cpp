@@ -153,9 +153,21 @@ int BenchEndpoint(HWND host) {
     // can tell apart, so both are given).
     const int32_t p0 = rec.Publications();
     const double r0 = AudioNowMs();
-    AudioPumpUntil(kRateWindowMs / 2, [] { return false; });
+    // Gaps between publications as seen from here (this loop wakes every 1 to 2 ms).
+    std::vector<double> seen;
+    int32_t last = p0;
+    AudioPumpUntil(kRateWindowMs / 2, [&] {
+        const int32_t n = rec.Publications();
+        if (n != last) { seen.push_back(AudioNowMs()); last = n; }
+        return false;
+    });
     const double pubRate = double(rec.Publications() - p0) * 1000.0 / (AudioNowMs() - r0);
-    std::printf("level refresh: %.1f publications per second (target >= 50: at least every 20 ms)\n", pubRate);
+    std::vector<double> pgaps;
+    for (size_t i = 1; i < seen.size(); ++i) pgaps.push_back(seen[i] - seen[i - 1]);
+    std::printf("level refresh: %.1f publications per second (target >= 50: at least every 20 ms); gap seen p50 %.1f ms, "
+                "p95 %.1f ms, max %.1f ms\n",
+                pubRate, pgaps.empty() ? 0 : Percentile(pgaps, 0.5), pgaps.empty() ? 0 : Percentile(pgaps, 0.95),
+                pgaps.empty() ? 0 : *std::max_element(pgaps.begin(), pgaps.end()));
 
     std::srand(12345);
     std::vector<double> lat;
