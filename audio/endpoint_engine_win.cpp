@@ -334,6 +334,8 @@ DWORD WINAPI CEndpointRecorder::ThreadProc(void* param) {
     Shared& s = *static_cast<Shared*>(start->shared);
     auto* end = new EndInfo;
     timeBeginPeriod(1);  // polls of a few ms also on Windows, whose default tick is 15.6 ms
+    // A late poll delays the levels; the thread does little, so it may go before the others.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
     {
         ComScope com;
         IMMDeviceEnumerator* en = nullptr;

@@ -107,7 +107,7 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     ASSERT_TRUE(p.IsEnabled(1002));
     // A choice during the run waits for the next one, and says so.
     p.SelectCombo(kDeviceList, 0);
-    EXPECT_EQ(L"音频设备从下次“开始钓鱼”起使用：" + p.ComboText(kDeviceList, 0), p.Text(kStatus));
+    EXPECT_EQ(L"下次开始钓鱼时改用：" + p.ComboText(kDeviceList, 0), p.Text(kStatus));
     p.SelectCombo(kDeviceList, monitor);  // and back: this run and the next hear the monitor
     wchar_t shot[MAX_PATH] = L"";
     const bool wantShot = GetEnvironmentVariableW(L"FW_E2E_SHOT", shot, MAX_PATH) > 0;
@@ -178,7 +178,7 @@ TEST_F(E2eEndpoint, StartupTakesTheRememberedDeviceOrSaysItIsGone) {
     p.WriteFile(L"Config.ini", e2e::WithKey(sample_, "AudioDevice", "USB Headset (gone)"));
     ASSERT_TRUE(p.Start());
     EXPECT_EQ(0, p.ComboSelection(kDeviceList));
-    EXPECT_EQ(L"找不到上次选择的音频设备：USB Headset (gone)，改用：" + probed, p.Text(kStatus));
+    EXPECT_EQ(L"找不到音频设备：USB Headset (gone)，改用：" + probed, p.Text(kStatus));
     wchar_t shot[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"FW_E2E_SHOT2", shot, MAX_PATH) > 0) {
         RedrawWindow(p.Panel(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
