@@ -15,6 +15,23 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A UTF-8 byte order mark, as several Windows editors put at the start of a file saved by hand.
+// The platform's profile reader skips it; so do we, and a rewrite keeps it where it was.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::size_t TextStart(const std::string& text) {
+    return std::string_view(text).substr(0, kUtf8Bom.size()) == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
+// A value enclosed in one pair of matching quotes ('"1500"' or "'1500'") loses them, as the
+// platform's reader does; anything else stays as it is.
+std::string_view StripQuotes(std::string_view value) {
+    value = Trim(value);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -62,7 +79,7 @@ Parsed Classify(std::string_view content) {
 bool FindKey(const std::string& text, std::string_view section, std::string_view key, Line& found,
              Parsed& parsed) {
     bool inSection = false;
-    for (std::size_t pos = 0; pos < text.size();) {
+    for (std::size_t pos = TextStart(text); pos < text.size();) {
         Line l = LineAt(text, pos);
         Parsed p = Classify(std::string_view(text).substr(l.begin, l.contentEnd - l.begin));
         if (p.kind == Kind::Section) {
@@ -136,7 +153,8 @@ int32_t IniDocument::GetInt(std::string_view section, std::string_view key) cons
     Line l{};
     Parsed p{};
     if (!FindKey(text_, section, key, l, p)) return 0;
-    return ParseProfileInt(std::string_view(text_).substr(l.begin + p.eq + 1, l.contentEnd - l.begin - p.eq - 1));
+    return ParseProfileInt(
+        StripQuotes(std::string_view(text_).substr(l.begin + p.eq + 1, l.contentEnd - l.begin - p.eq - 1)));
 }
 
 bool IniDocument::GetString(std::string_view section, std::string_view key, std::string* value) const {
@@ -176,7 +194,8 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, const
     // Where the first block of the section ends: after its last non-blank line.
     bool inFirst = false, seen = false;
     std::size_t insertAt = std::string::npos;
-    for (std::size_t pos = 0; pos < text_.size();) {
+    const std::size_t start = TextStart(text_);
+    for (std::size_t pos = start; pos < text_.size();) {
         Line cur = LineAt(text_, pos);
         Parsed q = Classify(std::string_view(text_).substr(cur.begin, cur.contentEnd - cur.begin));
         if (q.kind == Kind::Section) {
@@ -198,9 +217,19 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, const
         return;
     }
     std::string add;
-    if (!text_.empty() && text_.back() != '\n') add += eol;
+    if (text_.size() > start && text_.back() != '\n') add += eol;
     add += "[" + std::string(section) + "]" + eol + entry + eol;
     text_ += add;
+}
+
+bool IniDocument::HasSection(std::string_view section) const {
+    for (std::size_t pos = TextStart(text_); pos < text_.size();) {
+        Line l = LineAt(text_, pos);
+        Parsed p = Classify(std::string_view(text_).substr(l.begin, l.contentEnd - l.begin));
+        if (p.kind == Kind::Section && SameName(p.name, section)) return true;
+        pos = l.next;
+    }
+    return false;
 }
 
 IniStatus CIniFile::Load(IniDocument& doc) const {

@@ -5,13 +5,16 @@
 //
 // Rules (identical on every platform):
 //  - Lines end at '\n'; a '\r' before it is dropped. Blanks (space, tab) around names are ignored.
+//  - A UTF-8 byte order mark at the very start of the file is not part of the first line (so a
+//    "[config]" behind it is found); rewriting the file keeps it.
 //  - A line whose first non-blank character is '[' opens a section; its name runs to the first ']'
 //    (or the end of the line). Lines starting with ';' are comments. Other lines without '=' are
 //    ignored. Section and key names compare without regard to ASCII case.
 //  - A section header that appears more than once is one section: a key is taken from the first
 //    line that holds it, in file order, and a new key goes to the end of the first block.
 //  - A value reads as: blanks, an optional sign, decimal digits; reading stops at the first other
-//    character ("12abc" is 12). No digits gives 0. Values beyond the 32-bit range saturate at
+//    character ("12abc" is 12). No digits gives 0. A value enclosed in one pair of matching quotes
+//    (" or ') is read without them, as the platform's profile reader does ("1500" is 1500). Values beyond the 32-bit range saturate at
 //    INT32_MIN / INT32_MAX. A missing file, section or key gives 0.
 //  - Writing a key rewrites only that key's line (as "key=value", keeping the key's spelling in the
 //    file) and keeps every other byte of the file. A new key is appended after the last non-blank
@@ -38,6 +41,8 @@ public:
 
     const std::string& Text() const { return text_; }
     int32_t GetInt(std::string_view section, std::string_view key) const;
+    // True when some line opens the section (an empty section counts).
+    bool HasSection(std::string_view section) const;
     void SetInt(std::string_view section, std::string_view key, int32_t value);
     // The value of a text key as it stands after '=' (blanks around it dropped); false when the
     // key is missing. Bytes are taken as they are (the program writes UTF-8).
@@ -49,7 +54,8 @@ private:
     std::string text_;
 };
 
-enum class IniStatus { Ok, Missing, Unreadable, TooLarge, WriteFailed };
+// NoConfigSection: the file was read but holds no section "config" (not a settings file).
+enum class IniStatus { Ok, Missing, Unreadable, TooLarge, WriteFailed, NoConfigSection };
 
 // One settings file on disk. The path is UTF-16 so that folders with any characters work on
 // Windows; elsewhere it is converted to UTF-8.

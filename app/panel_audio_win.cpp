@@ -37,9 +37,9 @@ void CBrimlowDlg::InitAudioDevices() {
     RECT rc{};
     GetWindowRect(Item(IDC_AUDIO_PLACEHOLDER), &rc);
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-    // An empty list has no selection (CB_ERR, -1): as a device index that is WAVE_MAPPER.
+    // An empty list has no selection (CB_ERR, -1): the engine then records from the default device.
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    const UINT device = sel < 0 ? WAVE_MAPPER : static_cast<UINT>(sel);
+    const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
     if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnAudioNotify, this)) {
         ShowMessage(L"Initialize callback device failed", MB_OK);
     } else {
@@ -124,5 +124,8 @@ void CBrimlowDlg::OnAudioNotify(UINT message, void* owner) {
         }
         self->ApplyPendingAudioDevice();
     }
+    self->OnTuningAudio(message);
+    // A recording that only "试听" or "自动门限" opened leaves the run buttons as they are.
+    if (message == kWaveInCloseMessage && self->OnTuningAudioClosed()) return;
     self->OnAudioClosed(message);
 }

@@ -5,14 +5,20 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
+#include <string>
 
 #include "fishing/cycle_host_win.h"
+#include "fishing/game_rights_win.h"
 #include "fishing/input_win.h"
 
 namespace {
 // Longest wait at the panel's destruction for stopped workers to return. A worker notices a
 // stop within one pause step; only a game that hangs in a key message holds it (1 s at most).
 constexpr DWORD kExitWaitMs = 3000;
+
+// The message of a run that ended by a failure of the worker; what failed follows it.
+constexpr const wchar_t* kWorkerFailedText = L"钓鱼线程出错，本次钓鱼已停止，请重新初始化。\n出错原因：";
 }  // namespace
 
 // ------------------------------------------------------------------ the port
@@ -22,12 +28,24 @@ uint32_t CBrimlowDlg::RunPort::TickCount() { return GetTickCount(); }
 void CBrimlowDlg::RunPort::EnableControl(int id, bool enable) { dlg_.EnableItem(id, enable); }
 
 void CBrimlowDlg::RunPort::SetControlText(int id, const std::wstring& text) {
-    dlg_.SetItemText(id, text.c_str());
+    int32_t level = 0;
+    if ((id == IDC_LEFT_LEVEL || id == IDC_RIGHT_LEVEL) && ParseExchangeInt(text, level))
+        dlg_.ShowLevel(id, level);  // the "-1" of a closed recording
+    else
+        dlg_.SetItemText(id, text.c_str());
 }
 
 void CBrimlowDlg::RunPort::StopAudio() { dlg_.StopRecording(); }
 
-void CBrimlowDlg::RunPort::StartRecord() { dlg_.StartRecording(); }
+bool CBrimlowDlg::RunPort::StartRecord() {
+    // Only a device that was ready and then refused (open or start failed) is a failed start; an
+    // engine still closing the last recording refuses with "Class status error" and the run goes
+    // on without new levels, as it always has.
+    constexpr int kReady = 1;
+    dlg_.ApplyPendingAudioDevice();
+    const bool wasReady = dlg_.m_recording->GetState() == kReady;
+    return dlg_.StartRecording() || !wasReady;
+}
 
 bool CBrimlowDlg::RunPort::InitializeCapture() {
     const InitResult r = dlg_.m_capture.InitializeCapture(ToHwnd(dlg_.m_hGameWnd));
@@ -35,18 +53,24 @@ bool CBrimlowDlg::RunPort::InitializeCapture() {
         dlg_.ShowMessage(r.message.c_str(), MB_OK);
         return false;
     }
-    // The window was resized: its size in the status line and the new bottom margin in 1014,
-    // also when the window then turns out too small for the margins.
-    dlg_.SetItemText(IDC_STATUS, r.statusText.c_str());
-    dlg_.UpdateDataToControls();
+    // A refused initialisation changes nothing the player sees but its message: the status line,
+    // the bottom margin and the images stay those of the last good one.
     if (!r.ok()) {
         dlg_.ShowMessage(r.message.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // The window's size in the status line and the new bottom margin in 1014.
+    dlg_.SetItemText(IDC_STATUS, r.statusText.c_str());
+    dlg_.UpdateDataToControls();
     if (const auto images = dlg_.m_capture.CurrentImages()) {
         const ::GameRect& g = images->m_rcGame;
         dlg_.m_rcGame = RECT{g.left, g.top, g.right, g.bottom};
     }
+    // A game started as administrator would silently ignore every key and click of the run:
+    // say so now, while the player can still do something about it. Only a warning: the
+    // initialisation stands and the player may go on.
+    if (GameWindowRunsElevated(ToHwnd(dlg_.m_hGameWnd)))
+        dlg_.ShowMessage(kGameElevatedMessage, MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -73,6 +97,11 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.ApplyPendingAudioDevice();
     setup.leftLevel = &dlg_.m_recording->LeftLevel();
     setup.rightLevel = &dlg_.m_recording->RightLevel();
+    // The primary screen in physical pixels (the program is DPI-aware), read afresh for every
+    // run: the player may have changed the resolution since the panel opened, and the absolute
+    // mouse coordinates are fractions of exactly that size.
+    dlg_.m_iScreenW = GetSystemMetrics(SM_CXSCREEN);
+    dlg_.m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
     const HWND panel = dlg_.m_hWnd;
@@ -82,7 +111,8 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
             return std::make_unique<CWin32CycleHost>(setup, stop);
         },
         dlg_, std::move(run),
-        [panel, runId](CycleEnd how) { PostRunEnded(panel, runId, how); });
+        [panel, runId](CycleEnd how) { PostRunEnded(panel, runId, how); },
+        [panel, runId](const std::string& what) { PostRunFailed(panel, runId, what); });
     if (!worker) return false;
     dlg_.m_dwFishThreadId = worker.ThreadId();
     dlg_.m_hFishThread = std::move(worker);
@@ -106,7 +136,15 @@ void CBrimlowDlg::RunPort::StopWorker() {
 
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
-void CBrimlowDlg::OnStart() { m_run.OnStart(); }
+void CBrimlowDlg::OnStart() {
+    // A recording that "试听" holds is simply taken over: the run's start finds it running.
+    if (m_bListening) {
+        m_bListening = false;
+        SetItemChecked(IDC_LISTEN, false);
+    }
+    m_bRunOwnsRecording = true;
+    m_run.OnStart();
+}
 
 void CBrimlowDlg::OnStop() { m_run.OnStop(); }
 
@@ -128,17 +166,11 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return true;
     case WM_FISHING_LEVELS:
         if (live()) {
-            // Each rewrite of 1009 is a text change that runs the exchange (and so may show the
-            // validation message) before the worker goes on, as every text change of 1009 does.
+            // The worker waits until both boxes show the new levels; writing them runs no
+            // handler, so it never validates the player's other edits.
             const auto* l = reinterpret_cast<const CycleLevels*>(lp);
-            wchar_t text[16];
-            m_iLeftLevel = l->left;
-            std::swprintf(text, 16, L"%d", static_cast<int>(l->left));
-            SetItemText(IDC_LEFT_LEVEL, text);
-            if (!live()) return true;
-            m_iRightLevel = l->right;
-            std::swprintf(text, 16, L"%d", static_cast<int>(l->right));
-            SetItemText(IDC_RIGHT_LEVEL, text);
+            ShowLevel(IDC_LEFT_LEVEL, l->left);
+            ShowLevel(IDC_RIGHT_LEVEL, l->right);
         }
         return true;
     case WM_FISHING_FINISH:
@@ -146,6 +178,18 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // ending happen now, and only if the run is still the panel's.
         if (live()) m_run.OnWorkerEnded(runId, static_cast<CycleEnd>(lp));
         return true;
+    case WM_FISHING_RUN_FAILED: {
+        const std::unique_ptr<std::wstring> what(reinterpret_cast<std::wstring*>(lp));
+        // Ended like a capture abort; the message comes after, so the buttons already say so.
+        if (m_run.OnWorkerFailed(runId)) {
+            const std::wstring text = std::wstring(kWorkerFailedText) + (what ? *what : std::wstring());
+            ShowMessage(text.c_str(), MB_OK | MB_ICONERROR);
+        }
+        m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),
+                                        [](const WorkerThread& w) { return w.Ended(); }),
+                         m_retiring.end());
+        return true;
+    }
     case WM_FISHING_RUN_ENDED:
         m_run.OnWorkerEnded(runId, static_cast<CycleEnd>(lp));
         m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),

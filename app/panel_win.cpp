@@ -91,8 +91,8 @@ INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     return FALSE;
 }
 
-// One file dialog (open or save) starting in the program's folder. Returns where the chosen file
-// is read or written, always in the program's folder; empty when the player cancels.
+// One file dialog (open or save) starting in the program's folder. Returns the full path of the
+// file the player picked, in whatever folder that is; empty when the player cancels.
 std::wstring AskForSettingsFile(HWND owner, bool saving) {
     static const wchar_t kFilter[] = L"Ini Files(*.ini)\0*.ini\0All Files(*.*)\0*.*\0\0";
     std::vector<wchar_t> name(32768, L'\0');
@@ -109,7 +109,7 @@ std::wstring AskForSettingsFile(HWND owner, bool saving) {
     ofn.lpstrDefExt = L"Ini";
     ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     BOOL ok = saving ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
-    return ok ? PathInProgramFolder(folder, name.data()) : std::wstring();
+    return ok ? std::wstring(name.data()) : std::wstring();
 }
 
 }  // namespace
@@ -159,8 +159,9 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG:
         return OnInitDialog();
     case WM_COMMAND:
-        // While the exchange runs, its own writes and anything sent meanwhile start no handler.
-        if (m_exchange.Running()) return TRUE;
+        // While the exchange runs, its own writes and anything sent meanwhile start no handler;
+        // nor does the program's own write of a level box.
+        if (m_exchange.Running() || m_iLevelWrites > 0) return TRUE;
         OnCommand(LOWORD(wp), HIWORD(wp));
         return TRUE;
     case WM_HSCROLL:
@@ -177,7 +178,10 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_REFRESH_GAMELIST:
         RefreshGameList();
         return TRUE;
+    case WM_TIMER:
+        return OnTuningTimer(wp) ? TRUE : FALSE;
     case WM_DESTROY:
+        ClosePickWindow();
         // The run ends with the window: no key or click of it may follow the panel's close.
         OnPanelClosing();
         return FALSE;
@@ -224,6 +228,9 @@ BOOL CBrimlowDlg::OnInitDialog() {
     // 10., 11. Recording devices and the audio engine.
     InitAudioDevices();
 
+    // The live mask of "测试鱼漂" between runs.
+    StartTuning();
+
     // 12. The focus goes to the first tab stop.
     return TRUE;
 }
@@ -246,11 +253,19 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         case IDC_STOP_FISHING: OnStop(); return;
         case IDC_SAVE_CONFIG: SaveConfig(); return;
         case IDC_LOAD_CONFIG: LoadConfig(); return;
+        case IDC_LISTEN: OnListenClicked(); return;
+        case IDC_AUTO_THRESHOLD: OnAutoThreshold(); return;
+        case IDC_PICK_COLOUR: OnPickColour(); return;
         }
         return;
     case EN_CHANGE:
         switch (id) {
-        case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_LEFT_LEVEL: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+        case IDC_LEFT_LEVEL:
+            // The tuning's own level writes (ten a second) read no controls: a player who is
+            // retyping "门限" meanwhile must not get the integer message for the empty edit.
+            if (m_bWritingLevels) return;
+            UpdateFromControls(); return;
+        case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
             UpdateFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
             OnCropEdgeChanged(id); return;
@@ -335,6 +350,13 @@ int CBrimlowDlg::GetSliderPos(int id) const {
 
 void CBrimlowDlg::SetSliderPos(int id, int pos) { SendDlgItemMessageW(m_hWnd, id, TBM_SETPOS, TRUE, pos); }
 
+void CBrimlowDlg::ShowLevel(int id, int32_t value) {
+    (id == IDC_LEFT_LEVEL ? m_iLeftLevel : m_iRightLevel) = value;
+    ++m_iLevelWrites;
+    SetItemText(id, std::to_wstring(value).c_str());
+    --m_iLevelWrites;
+}
+
 int CBrimlowDlg::ShowMessage(const wchar_t* text, UINT type) {
     return MessageBoxW(m_hWnd, text, kMessageCaption, type);
 }
@@ -390,7 +412,7 @@ void CBrimlowDlg::SaveConfig() {
 void CBrimlowDlg::LoadConfig() {
     const std::wstring path = AskForSettingsFile(m_hWnd, false);
     if (path.empty()) return;
-    // A name that is not in the program's folder (or cannot be read) changes nothing.
+    // A file that is missing, cannot be read or holds no [config] section changes nothing.
     RememberedDevice device;
     IniStatus st = LoadSettingsFile(*this, CIniFile(path), &device);
     if (st != IniStatus::Ok) {

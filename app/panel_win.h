@@ -20,6 +20,7 @@
 #include "vision/window_capture_win.h"
 
 #include "app/data_exchange.h"
+#include "audio/level_watch.h"
 #include "app/resource.h"
 #include "app/settings_file.h"
 #include "common/settings.h"
@@ -75,6 +76,11 @@ public:
     // ---- audio (panel_audio_win.cpp)
     SharedInt m_iLeftLevel{0};   // shown in 1009
     SharedInt m_iRightLevel{0};  // shown in 1042
+    // Shows a level in 1009 or 1042 and keeps its member in step. Such a write is the program's,
+    // not the player's: it runs no handler, so it never reads (or complains about) the other
+    // bound edits, which the player may be in the middle of typing.
+    void ShowLevel(int id, int32_t value);
+    int m_iLevelWrites = 0;      // > 0 while ShowLevel writes
     int m_iAudioDevice = -1;     // index in 1035 of the device the engines record from
     CAudioPlayRec m_audio;       // the wave-in engine, a small child window at 1036
     CEndpointRecorder m_endpointAudio;  // the Core Audio engine (endpoint entries of 1035)
@@ -106,7 +112,7 @@ public:
         void EnableControl(int id, bool enable) override;
         void SetControlText(int id, const std::wstring& text) override;
         void StopAudio() override;
-        void StartRecord() override;
+        bool StartRecord() override;
         bool InitializeCapture() override;
         CycleRect GameRect() override;
         bool ExchangeFromControls() override;
@@ -135,6 +141,34 @@ public:
     bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnPanelClosing();           // WM_DESTROY: ask the run to stop, wait for nothing
     void EndRunForExit();            // first step of the panel's destruction
+
+    // ---- tuning without a run (panel_tuning_win.cpp): "试听", "自动门限", "取色" and the live
+    // mask of "测试鱼漂". All of it runs on the user-interface thread.
+    bool m_bListening = false;         // "试听" (1120) holds the recording
+    bool m_bMeasuring = false;         // "自动门限" (1121) is listening to the background
+    bool m_bRunOwnsRecording = false;  // "开始钓鱼" took the recording over (until it closes)
+    bool m_bWritingLevels = false;     // the level boxes are being written by the tuning code
+    bool m_bTuningStartPending = false;  // start again once the closing device has closed
+    PeakHold m_peakHold{kListenPeakHoldMs};
+    BackgroundMeter m_meter;
+    std::shared_ptr<CaptureSet> m_previewImages;  // the live mask's own pictures
+    HWND m_hPickWnd = nullptr;         // the "取色" overlay while it is open
+    cv::Mat m_pickPicture;             // what the overlay shows (BGRA, capture area)
+    static constexpr uint32_t kListenPeakHoldMs = 3000;
+    void StartTuning();                // end of the start-up: the live-mask timer
+    void OnListenClicked();            // 1120 clicked
+    void OnAutoThreshold();            // 1121
+    void OnPickColour();               // 1122
+    // The one place the tuning starts and stops the recording (the run's own way, RunPort).
+    bool SetTuningRecording(bool on);
+    void ReleaseTuningRecording();     // stops it unless listening, measuring or a run holds it
+    void OnTuningAudio(UINT message);  // every notification of the audio engine
+    bool OnTuningAudioClosed();        // true when the closed recording was the tuning's own
+    bool OnTuningTimer(UINT_PTR id);   // the live mask; false for a timer of someone else
+    void ShowTuningLevels(int32_t left, int32_t right);
+    void OnPickAt(POINT client);       // a click in the overlay
+    void ClosePickWindow();
+    static LRESULT CALLBACK PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
     // ---- settings (panel_win.cpp)
     void LoadConfigAtStartup();

@@ -57,6 +57,11 @@
 #define IDC_KEEP_TIME               1046
 #define IDC_LOOT_KEY                1047
 
+// Tuning without a run: listen, proposed threshold, colour pick.
+#define IDC_LISTEN                  1120
+#define IDC_AUTO_THRESHOLD          1121
+#define IDC_PICK_COLOUR             1122
+
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)
 #endif

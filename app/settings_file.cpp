@@ -39,30 +39,41 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     IniDocument doc;
     IniStatus st = file.Load(doc);
     if (st != IniStatus::Ok) return st;
+    // A file without the section is some other file picked by mistake: reading it would set
+    // every setting to 0.
+    if (!doc.HasSection(kConfigSection)) return IniStatus::NoConfigSection;
     ReadSettings(s, doc, kSavedKeys);
     ReadSettings(s, doc, kClickPointKeys);
     if (device) *device = ReadRememberedDevice(doc);
     return IniStatus::Ok;
 }
 
+namespace {
+// The texts of a failed save or load; the file's path goes on a line of its own between the parts.
+constexpr const wchar_t* kSaveUnreadable[] = {L"保存失败：无法读取已有的文件", L"为了不丢失其中的内容，文件没有被改写。"};
+constexpr const wchar_t* kSaveTooLarge[] = {L"保存失败：文件", L"太大（超过 64 MB），不是设置文件，没有被改写。"};
+constexpr const wchar_t* kSaveWriteFailed[] = {L"保存失败：无法写入文件", L"请检查文件是否只读、文件夹是否可写。"};
+constexpr const wchar_t* kLoadMissing[] = {L"找不到文件：", L"设置没有改变。"};
+constexpr const wchar_t* kLoadTooLarge[] = {L"文件", L"太大（超过 64 MB），不是设置文件。设置没有改变。"};
+constexpr const wchar_t* kLoadNoSection[] = {L"文件", L"中没有 [config] 设置，不是设置文件。设置没有改变。"};
+constexpr const wchar_t* kLoadUnreadable[] = {L"无法读取文件", L"设置没有改变。"};
+}  // namespace
+
 std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path) {
-    const std::wstring file = L"\n" + path + L"\n";
+    const wchar_t* const* parts = nullptr;
     if (saving) {
         switch (status) {
-        case IniStatus::Unreadable:
-            return L"保存失败：无法读取已有的文件" + file + L"为了不丢失其中的内容，文件没有被改写。";
-        case IniStatus::TooLarge:
-            return L"保存失败：文件" + file + L"太大（超过 64 MB），不是设置文件，没有被改写。";
-        default:
-            return L"保存失败：无法写入文件" + file + L"请检查文件是否只读、文件夹是否可写。";
+        case IniStatus::Unreadable: parts = kSaveUnreadable; break;
+        case IniStatus::TooLarge: parts = kSaveTooLarge; break;
+        default: parts = kSaveWriteFailed; break;
+        }
+    } else {
+        switch (status) {
+        case IniStatus::Missing: parts = kLoadMissing; break;
+        case IniStatus::TooLarge: parts = kLoadTooLarge; break;
+        case IniStatus::NoConfigSection: parts = kLoadNoSection; break;
+        default: parts = kLoadUnreadable; break;
         }
     }
-    switch (status) {
-    case IniStatus::Missing:
-        return L"程序所在的文件夹里没有这个文件：" + file + L"设置没有改变。";
-    case IniStatus::TooLarge:
-        return L"文件" + file + L"太大（超过 64 MB），不是设置文件。设置没有改变。";
-    default:
-        return L"无法读取文件" + file + L"设置没有改变。";
-    }
+    return parts[0] + (L"\n" + path + L"\n") + parts[1];
 }

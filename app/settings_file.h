@@ -43,7 +43,7 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
 
 // Reads the sixteen saved settings and the four click points, and the remembered device into
 // `device` when given. s and device change only when the result is Ok: a missing or unreadable
-// file leaves every setting as it was.
+// file, or one without a section "config", leaves every setting as it was.
 IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedDevice* device = nullptr);
 
 // The message box text for a failed save or load, naming the file.

@@ -20,6 +20,10 @@ constexpr wchar_t kWndClass[] = L"FenwaterEndpointAudioWnd";
 constexpr wchar_t kAppTitle[] = L"Fenwater";
 constexpr UINT kMsgStopRequest = WM_APP + 0x3A1;  // wParam: the recording it was meant for
 constexpr UINT kMsgEnded = WM_APP + 0x3A2;        // lParam: EndInfo*, the thread's last word
+// Levels published over one block's time: the owner hears MM_WIM_DATA at the wave-in pace, so
+// what follows the levels per block (the tuning's peak hold and background meter) works alike.
+constexpr UINT kMsgData = WM_APP + 0x3A3;
+constexpr int64_t kDataTickUs = 92880;
 constexpr DWORD kPollMs = 5;                      // capture poll: levels published ~200 times a second
 constexpr REFERENCE_TIME kBufferHns = 1000000;    // 100 ms of shared-mode buffer
 constexpr DWORD kThreadExitWaitMs = 5000;         // the thread ends within one poll once asked
@@ -365,9 +369,15 @@ DWORD WINAPI CEndpointRecorder::ThreadProc(void* param) {
         } else {
             CaptureStream stream(ep.capture);
             EndpointLevelMeter meter(ep.format);
+            int64_t nextTick = NowUs() + kDataTickUs;
             for (;;) {
-                const bool alive = meter.Poll(stream, NowUs(), s.left, s.right);
+                const int64_t now = NowUs();
+                const bool alive = meter.Poll(stream, now, s.left, s.right);
                 ++s.publications;
+                if (alive && now >= nextTick) {
+                    nextTick = now + kDataTickUs;
+                    PostMessageW(start->wnd, kMsgData, 0, 0);
+                }
                 if (!alive) {
                     end->kind = EndInfo::Lost;
                     break;
@@ -416,6 +426,10 @@ LRESULT CALLBACK CEndpointRecorder::WndProc(HWND hwnd, UINT msg, WPARAM wParam, 
     switch (msg) {
     case kMsgEnded:
         self->OnEnded(reinterpret_cast<EndInfo*>(lParam));
+        return 0;
+    case kMsgData:
+        // Only while the recording runs: a tick still queued behind a stop is not news.
+        if (self->m_shared->state == 2 && self->m_notify) self->m_notify(MM_WIM_DATA, self->m_owner);
         return 0;
     case kMsgStopRequest:
         // A stop meant for an earlier recording never ends a later one.

@@ -58,6 +58,14 @@ void ShowCounters(const FishingRunState& run,
         }                                                                          \
     } while (0)
 
+// A key the game refused because it runs with higher rights ends the run with an explanation;
+// the cast it would have been is not counted, and nothing more is sent.
+#define FW_KEY(vk)                                                                 \
+    do {                                                                           \
+        host_.SendGameKey(vk);                                                     \
+        if (host_.KeyRefusedForRights()) return GameElevated(end);                 \
+    } while (0)
+
 CycleEnd FishingCycle::Run() {
     CycleEnd end = CycleEnd::Stopped;
     while (Pass(&end)) {
@@ -128,11 +136,11 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     // schedule then advances by its interval, not from the moment the bait was applied.
     if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait10) {
         FW_LIVE();
-        host_.SendGameKey(0x32);  // '2'
+        FW_KEY(0x32);  // '2'
         FW_SLEEP(kBaitStepPause);
         run_.m_dwNextBait10 += kBait10Interval;
         FW_LIVE();
-        host_.SendGameKey(0x30);  // '0'
+        FW_KEY(0x30);  // '0'
         FW_SLEEP(kBaitStepPause);
 
         const CycleRect game = host_.GameRect();
@@ -154,11 +162,11 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
         host_.LeftClick();
         FW_SLEEP(kBaitConfirmPause);
         FW_LIVE();
-        host_.SendGameKey(0x30);  // '0'
+        FW_KEY(0x30);  // '0'
     }
     if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait5) {
         FW_LIVE();
-        host_.SendGameKey(0x33);  // '3'
+        FW_KEY(0x33);  // '3'
         run_.m_dwNextBait5 += kBait5Interval;
         FW_SLEEP(kBait5Pause);
     }
@@ -178,7 +186,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     FW_LIVE();
     host_.ActivateGameWindow();
     FW_LIVE();
-    host_.SendGameKey(0x31);  // '1', the cast
+    FW_KEY(0x31);  // '1', the cast
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -295,5 +303,16 @@ FishingCycle::Step FishingCycle::ScreenChanged(CycleEnd* end) {
     FW_LIVE();
     host_.FinishRun();
     *end = CycleEnd::ScreenChange;
+    return Step::End;
+}
+
+FishingCycle::Step FishingCycle::GameElevated(CycleEnd* end) {
+    // Like the screen change: the explanation first, so that the stop of the run (which
+    // closes this box) cannot take it away before the player has read it.
+    FW_LIVE();
+    host_.ShowGameElevatedMessage();
+    FW_LIVE();
+    host_.FinishRun();
+    *end = CycleEnd::GameElevated;
     return Step::End;
 }

@@ -54,6 +54,7 @@ enum class CycleEnd {
     ScreenChange,  // the picture changed, "异常关机" clear; FinishRun was called
     Shutdown,      // the picture changed, "异常关机" set; shutdown requested, nothing else
     CaptureAbort,  // a capture found the game window moved, resized or gone; CaptureAbort called
+    GameElevated,  // the game refused a key message (it runs with higher rights); FinishRun called
 };
 
 // Everything the cycle needs from the outside world. One object per run; every call comes
@@ -82,6 +83,10 @@ public:
 
     // Game and input.
     virtual void SendGameKey(int vk) = 0;
+    // True when the last SendGameKey was refused because the game runs with higher rights
+    // than this program: the system then drops every key and click we send, so the run
+    // cannot do anything but count anomalies.
+    virtual bool KeyRefusedForRights() { return false; }
     virtual void ActivateGameWindow() = 0;
     virtual CyclePoint GetCursorPos() = 0;
     virtual void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) = 0;
@@ -102,6 +107,8 @@ public:
     virtual void PostCloseToGame() = 0;             // WM_CLOSE (0, 0) to m_hGameWnd, no wait
     virtual void PlayEndSound() = 0;                // "Round.wav", asynchronous
     virtual void ShowScreenChangeMessage() = 0;     // "Screen change!", blocks until dismissed
+    // The game-runs-as-administrator explanation, blocks until dismissed (or the run stopped).
+    virtual void ShowGameElevatedMessage() {}
     virtual int ShutdownComputer() = 0;
     // The worker's own ending: stop the audio capture and forget this run's worker. Runs at
     // most once per run and never after a stop was requested.
@@ -153,6 +160,7 @@ private:
     Step ListenBlock(CycleEnd* end);
     Step Loot(CycleEnd* end);
     Step ScreenChanged(CycleEnd* end);
+    Step GameElevated(CycleEnd* end);
     bool Live() { return !host_.StopRequested(); }
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);

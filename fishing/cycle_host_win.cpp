@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include "fishing/game_rights.h"
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
 #include "vision/screen_change.h"
@@ -118,6 +119,8 @@ void CWin32CycleHost::PlayEndSound() {
 }
 
 void CWin32CycleHost::ShowScreenChangeMessage() { ShowMessageUntilStopped(L"Screen change!", stop_); }
+
+void CWin32CycleHost::ShowGameElevatedMessage() { ShowMessageUntilStopped(kGameElevatedMessage, stop_); }
 
 int CWin32CycleHost::ShutdownComputer() { return ::ShutdownComputer(); }
 

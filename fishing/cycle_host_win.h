@@ -72,6 +72,7 @@ public:
     CycleRect GameRect() override;
 
     void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }
+    bool KeyRefusedForRights() override { return sink_.LastMessageRefusedForRights(); }
     void ActivateGameWindow() override { input_.ActivateGameWindow(*setup_.gameWnd); }
     CyclePoint GetCursorPos() override;
     void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
@@ -90,6 +91,7 @@ public:
     void PostCloseToGame() override;
     void PlayEndSound() override;
     void ShowScreenChangeMessage() override;
+    void ShowGameElevatedMessage() override;
     int ShutdownComputer() override;
     void FinishRun() override;
     void CaptureAbort() override;

@@ -1,5 +1,7 @@
 #include "fishing/input_win.h"
 
+#include "fishing/game_rights.h"
+
 void CWin32InputSink::MouseEvent(uint32_t flags, int32_t dx, int32_t dy) {
     ::mouse_event(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);
 }
@@ -10,8 +12,10 @@ void CWin32InputSink::SendWindowMessage(WindowHandle wnd, uint32_t msg, uintptr_
     // Synchronous like SendMessage; a hung window thread is given up on (the message still
     // reaches it when it wakes) instead of blocking the worker for good.
     DWORD_PTR result = 0;
-    ::SendMessageTimeoutW(ToHwnd(wnd), msg, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                          kKeyMessageTimeoutMs, &result);
+    ::SetLastError(ERROR_SUCCESS);
+    const bool delivered = ::SendMessageTimeoutW(ToHwnd(wnd), msg, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                                 kKeyMessageTimeoutMs, &result) != 0;
+    m_bRefusedForRights = RefusedForRights(delivered, delivered ? 0 : ::GetLastError());
 }
 
 void CWin32InputSink::SetActiveWindow(WindowHandle wnd) { ::SetActiveWindow(ToHwnd(wnd)); }

@@ -25,8 +25,13 @@ public:
     // must not hold the worker: without a bound it could never stop at once.
     static constexpr UINT kKeyMessageTimeoutMs = 1000;
 
+    // True when the last window message was refused because its window runs with higher
+    // rights than this program (see fishing/game_rights.h).
+    bool LastMessageRefusedForRights() const { return m_bRefusedForRights; }
+
 private:
     HANDLE m_hStop;
+    bool m_bRefusedForRights = false;
 };
 
 inline HWND ToHwnd(WindowHandle wnd) { return reinterpret_cast<HWND>(wnd); }

@@ -29,7 +29,13 @@ void RunControl::OnStart() {
     EndWorker();
     ++runId_;
     workerRecorded_ = port_.StartWorker(runId_, run_);
-    port_.StartRecord();
+    if (!port_.StartRecord()) {
+        // The device refused to record: a run that cannot hear a bite would cast in vain and the
+        // close of the device it opened must not leave that run unstoppable. The worker stops
+        // too and the buttons say so.
+        EndWorker();
+        SetRunButtons(true, false);
+    }
 }
 
 void RunControl::OnStop() {
@@ -79,6 +85,7 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
     switch (how) {
         case CycleEnd::TimedStop:
         case CycleEnd::ScreenChange:
+        case CycleEnd::GameElevated:
             port_.StopAudio();
             break;
         case CycleEnd::CaptureAbort:
@@ -91,6 +98,12 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
     }
     // The thread is ending by itself; stopping it again is harmless and releases its handle.
     EndWorker();
+}
+
+bool RunControl::OnWorkerFailed(uint32_t runId) {
+    if (!workerRecorded_ || runId != runId_) return false;
+    OnWorkerEnded(runId, CycleEnd::CaptureAbort);
+    return true;
 }
 
 void RunControl::OnPanelClosing() {

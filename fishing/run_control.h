@@ -40,7 +40,10 @@ public:
     virtual void SetControlText(int id, const std::wstring& text) = 0;
     // Audio engine: Stop completes asynchronously (its close notification follows).
     virtual void StopAudio() = 0;
-    virtual void StartRecord() = 0;
+    // False when the recording device refused to record (its message has been shown by the
+    // engine); true when recording started, and also when the engine was not ready to start
+    // (a stop still closing the device): that run goes on with the levels it has.
+    virtual bool StartRecord() = 0;
     // Resizes the game window, records m_rcGame, creates the images, takes the reference
     // capture; shows its own message and returns false without a game window.
     virtual bool InitializeCapture() = 0;
@@ -69,6 +72,10 @@ public:
     // request), delivered on the user-interface thread. Ignored unless that run is still the
     // recorded one, so a late message of an old run never stops its successor.
     void OnWorkerEnded(uint32_t runId, CycleEnd how);
+    // The worker of `runId` ended by a failure (an exception) instead of one of the cycle's own
+    // endings. Ends the run as a capture abort does; true when it was the recorded run, so the
+    // panel then says what failed.
+    bool OnWorkerFailed(uint32_t runId);
     // The panel is closing: stop the run. The panel then gives the worker a bounded, message-
     // pumping wait (WorkerThread::WaitForExitPumping) before its settings members go away.
     void OnPanelClosing();

@@ -1,5 +1,7 @@
 #include "fishing/worker_win.h"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 // Owned jointly by the WorkerThread on the user-interface side and by the running thread.
@@ -47,14 +49,17 @@ bool WorkerThread::WaitForExitPumping(DWORD ms) const {
     if (!thread_) return true;
     const DWORD start = GetTickCount();
     for (;;) {
+        MSG msg;
+        // Peeking delivers the messages other threads sent to this thread's windows. Peek
+        // before every wait: a wait wakes only for messages that arrived since the queue was
+        // last looked at, so one already pending (seen by an earlier peek or queue-status
+        // query) would otherwise hold the worker until the time-out.
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         const DWORD spent = GetTickCount() - start;
         const DWORD left = spent >= ms ? 0 : ms - spent;
         const DWORD r = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
         if (r == WAIT_OBJECT_0) return true;
         if (r != WAIT_OBJECT_0 + 1) return false;  // time-out or failure
-        MSG msg;
-        // Peeking delivers the messages other threads sent to this thread's windows.
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
 }
 
@@ -91,15 +96,47 @@ WorkerThread WorkerThread::Start(Body body) {
     return w;
 }
 
+void PostRunFailed(HWND panel, uint32_t runId, const std::string& what) {
+    // The text is UTF-8 (or plain ASCII, as the runtime's and OpenCV's are).
+    std::wstring text;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, what.data(), static_cast<int>(what.size()), nullptr, 0);
+    if (n > 0) {
+        text.resize(static_cast<std::size_t>(n));
+        MultiByteToWideChar(CP_UTF8, 0, what.data(), static_cast<int>(what.size()), text.data(), n);
+    } else {
+        text.assign(what.begin(), what.end());
+    }
+    auto* owned = new std::wstring(std::move(text));
+    if (!PostMessageW(panel, WM_FISHING_RUN_FAILED, static_cast<WPARAM>(runId), reinterpret_cast<LPARAM>(owned)))
+        delete owned;  // no panel any more: nobody will take it
+}
+
 WorkerThread StartFishingWorker(
     std::function<std::unique_ptr<ICycleHost>(const StopToken&)> makeHost,
     const FishingSettings& settings, std::shared_ptr<FishingRunState> run,
-    std::function<void(CycleEnd)> ended) {
+    std::function<void(CycleEnd)> ended, std::function<void(const std::string&)> failed) {
     return WorkerThread::Start([makeHost = std::move(makeHost), &settings, run = std::move(run),
-                                ended = std::move(ended)](const StopToken& token) {
-        std::unique_ptr<ICycleHost> host = makeHost(token);
-        if (!host) return;
-        const CycleEnd how = FishingCycle(*host, settings, *run).Run();
-        if (ended) ended(how);
+                                ended = std::move(ended), failed = std::move(failed)](const StopToken& token) {
+        // A failure must not end the thread silently: the panel would go on showing a live run
+        // (start disabled, stop enabled, recording) while nothing happens.
+        std::string what;
+        CycleEnd how = CycleEnd::Stopped;
+        try {
+            std::unique_ptr<ICycleHost> host = makeHost(token);
+            if (host)
+                how = FishingCycle(*host, settings, *run).Run();
+            else
+                what = "the run could not be prepared";
+        } catch (const std::exception& e) {
+            what = e.what();
+            if (what.empty()) what = "exception";
+        } catch (...) {
+            what = "unknown exception";
+        }
+        if (!what.empty()) {
+            if (failed) failed(what);
+        } else if (ended) {
+            ended(how);
+        }
     });
 }

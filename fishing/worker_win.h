@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "fishing/cycle.h"
 
@@ -77,10 +78,19 @@ inline void PostRunEnded(HWND panel, uint32_t runId, CycleEnd how) {
                  static_cast<LPARAM>(how));
 }
 
+// Posted to the panel when a run ended by a failure of its worker (an exception out of the
+// host or the cycle): wParam the run id, lParam a new std::wstring saying what failed, which the
+// receiver deletes. The panel ends that run as a capture abort and shows the text.
+constexpr UINT WM_FISHING_RUN_FAILED = WM_APP + 0x4A;
+void PostRunFailed(HWND panel, uint32_t runId, const std::string& what);
+
 // Convenience for the panel: a thread that builds the run's host from the stop token, runs the
 // fishing cycle on `run` and hands the way it ended to `ended` (still on the worker thread;
-// typically a PostMessage to the panel with the run id). `settings` must outlive the thread.
+// typically a PostMessage to the panel with the run id). When building the host or the cycle
+// throws (or no host is made), `failed` gets what failed instead and `ended` is not called.
+// `settings` must outlive the thread.
 WorkerThread StartFishingWorker(
     std::function<std::unique_ptr<ICycleHost>(const StopToken&)> makeHost,
     const FishingSettings& settings, std::shared_ptr<FishingRunState> run,
-    std::function<void(CycleEnd)> ended);
+    std::function<void(CycleEnd)> ended,
+    std::function<void(const std::string& what)> failed = nullptr);

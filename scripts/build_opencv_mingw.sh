@@ -6,7 +6,6 @@ source "$(dirname "$0")/common.sh"
 
 STAMP="$FW_OPENCV_MINGW/.complete"
 if [ -f "$STAMP" ]; then fw_note "already built, skipping"; exit 0; fi
-SUDO=""; [ "$(id -u)" = 0 ] || SUDO="sudo"
 mkdir -p "$FW_CACHE"
 SRC_DIR="$FW_CACHE/opencv-src"
 
@@ -15,9 +14,9 @@ if ! ls "$SRC_DIR"/opencv-4.6*/CMakeLists.txt >/dev/null 2>&1; then
   if ! grep -rqs '^Types: deb-src' /etc/apt/sources.list.d/ ; then
     fw_note "adding a deb-src entry beside the existing apt source"
     sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-      | $SUDO tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
+      | fw_sudo tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
   fi
-  $SUDO apt-get update -qq
+  fw_sudo apt-get update -qq
   rm -rf "$SRC_DIR"; mkdir -p "$SRC_DIR"
   fw_note "downloading Debian's opencv source package (~74 MB)"
   (cd "$SRC_DIR" && apt-get source --download-only opencv >/dev/null 2>&1) || fw_die "apt-get source opencv failed"

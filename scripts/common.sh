@@ -12,6 +12,13 @@ export WINEARCH=win64
 # A new machine may have no ~/.cache at all: every step writes below FW_CACHE, so make it first.
 mkdir -p "$FW_CACHE" "$(dirname "$WINEPREFIX")" || { printf 'error: cannot create %s\n' "$FW_CACHE" >&2; exit 1; }
 
+# Root installs directly; anybody else through sudo, which must then exist.
+fw_sudo() {
+  if [ "$(id -u)" = 0 ]; then "$@"
+  elif command -v sudo >/dev/null 2>&1; then sudo "$@"
+  else printf 'error: %s needs root rights: run as root or install sudo\n' "$1" >&2; return 1; fi
+}
+
 fw_step() { printf '\n==> [%s] %s\n' "$(date +%H:%M:%S)" "$*"; }
 fw_note() { printf '    %s\n' "$*"; }
 fw_die()  { printf 'error: %s\n' "$*" >&2; exit 1; }

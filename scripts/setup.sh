@@ -7,8 +7,6 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-SUDO=""
-[ "$(id -u)" = 0 ] || SUDO="sudo"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev googletest libopencv-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
@@ -24,16 +22,16 @@ if [ ${#missing[@]} -eq 0 ]; then
   fw_note "all ${#PACKAGES[@]} packages present, skipping"
 else
   fw_note "installing ${#missing[@]} missing packages: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+  fw_sudo apt-get update -qq
+  fw_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
     > "$FW_CACHE.apt.log" 2>&1 || { tail -n 40 "$FW_CACHE.apt.log"; fw_die "apt-get install failed"; }
   fw_note "done"
 fi
 # The Chinese locale lets the tests run the panel as it runs on a Chinese Windows (code page 936).
 if ! locale -a 2>/dev/null | grep -qi '^zh_CN.gbk$'; then
   fw_note "generating the zh_CN.GBK locale"
-  grep -q '^zh_CN.GBK GBK' /etc/locale.gen 2>/dev/null || echo 'zh_CN.GBK GBK' | $SUDO tee -a /etc/locale.gen >/dev/null
-  $SUDO locale-gen >/dev/null 2>&1 || true
+  grep -q '^zh_CN.GBK GBK' /etc/locale.gen 2>/dev/null || echo 'zh_CN.GBK GBK' | fw_sudo tee -a /etc/locale.gen >/dev/null
+  fw_sudo locale-gen >/dev/null 2>&1 || true
 fi
 
 fw_step "2/3 OpenCV 4.6 for mingw-w64 (cached in $FW_OPENCV_MINGW)"

@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/types_c.h>  // CV_LINK_RUNS: no C++ name exists for this method
 
+#include "vision/colour_pick.h"
 #include "vision/vision_preview.h"
 
 namespace {
@@ -48,19 +49,13 @@ cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSetting
     if (firstAperture > 1)
         cv::GaussianBlur(source, source, cv::Size(firstAperture, firstAperture), 0, 0,
                          cv::BORDER_REPLICATE);
-    cv::Mat bgr;
-    if (source.channels() == 4) cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
-    else bgr = source.clone();
-    cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-    cv::Mat hsv;
-    cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);  // 8-bit hue is degrees halved: 0..179
+    const cv::Mat hsv = MaskHsv(source);
 
     // Each bound is read once here, at this use: a slider move takes effect at the next mask.
     // Bounds beyond 0..255 saturate, so an upper hue above 179 passes every hue from the
-    // lower bound up, and a lower bound above 255 passes nothing.
-    cv::Mat mask;
-    cv::inRange(hsv, cv::Scalar(s.m_iColorL, s.m_iSL, s.m_iVL),
-                cv::Scalar(s.m_iColorH, s.m_iSH, s.m_iVH), mask);
+    // lower bound up, and a lower bound above 255 passes nothing. A lower hue above the upper
+    // one is a band that wraps around red (colour_pick.h).
+    cv::Mat mask = ColourRangeMask(hsv, s.m_iColorL, s.m_iColorH, s.m_iSL, s.m_iSH, s.m_iVL, s.m_iVH);
 
     // A hand-edited settings file can hold any count. Each pass with an element of radius 1 or
     // more moves the mask's edges by at least one pixel (a 3 x 3 ellipse is a cross, so one pixel

@@ -1,7 +1,6 @@
 #include "vision/preview_win.h"
 
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 #include "vision/gdi_handles_win.h"
@@ -56,16 +55,3 @@ void DrawImageToControl(HWND frame, const cv::Mat& image) {
                   image.cols, image.rows, bits, info.get(), DIB_RGB_COLORS, SRCCOPY);
 }
 
-void CPanelVisionPreview::DrawImage(int frameId, const cv::Mat& image) {
-    DrawImageToControl(GetDlgItem(dialog_, frameId), image);
-}
-
-void CPanelVisionPreview::ShowLevels(int32_t left, int32_t right) {
-    left_ = left;
-    right_ = right;
-    wchar_t text[16];
-    std::swprintf(text, 16, L"%d", static_cast<int>(left));
-    SetDlgItemTextW(dialog_, kEditLeftLevel, text);
-    std::swprintf(text, 16, L"%d", static_cast<int>(right));
-    SetDlgItemTextW(dialog_, kEditRightLevel, text);
-}

@@ -1,6 +1,5 @@
 #include "vision/screen_change.h"
 
-#include <cwchar>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -41,10 +40,3 @@ void CompareWithReference(const cv::Mat& current, const cv::Mat& reference, doub
     bhattacharyya = cv::compareHist(hRef, hCur, cv::HISTCMP_BHATTACHARYYA);
 }
 
-std::wstring FormatComparison(double correlation, double chiSquare, double intersection,
-                              double bhattacharyya) {
-    wchar_t text[128];
-    std::swprintf(text, sizeof text / sizeof text[0], L"[%.2f][%.2f][%.2f][%.2f]", correlation,
-                  chiSquare, intersection, bhattacharyya);
-    return text;
-}

@@ -79,6 +79,17 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
         r.message = kNoGameWindowMessage;
         return r;
     }
+    // Where the window was, so that a refused initialisation can give it its old place back: the
+    // images of the last good "初始化" then still match it and "开始钓鱼" still works with them.
+    bool hadRect = false;
+    const GameRect before = WindowRectOf(hGameWnd, hadRect);
+    auto restore = [&] {
+        bool nowOk = false;
+        const GameRect now = WindowRectOf(hGameWnd, nowOk);
+        if (hadRect && nowOk && now != before)
+            SetWindowPos(hGameWnd, nullptr, before.left, before.top, before.Width(), before.Height(),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    };
     // Outer size only; without SWP_NOZORDER / SWP_NOACTIVATE the game also comes to the top
     // and is activated, so that the capture sees it unobscured.
     SetWindowPos(hGameWnd, nullptr, 0, 0, kGameWindowWidth, kGameWindowHeight, SWP_NOMOVE);
@@ -87,11 +98,9 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     wchar_t text[64];
     std::swprintf(text, 64, L"%d*%d", static_cast<int>(rc.Width()), static_cast<int>(rc.Height()));
     r.statusText = text;
-    // The game may refuse the size; everything downstream uses what the window really got.
-    r.cropB = CropBottomForHeight(rc.Height());
-    s_.m_iCropB = r.cropB;
-
-    const int32_t l = s_.m_iCropL, t = s_.m_iCropT, rt = s_.m_iCropR, b = s_.m_iCropB;
+    // The game may refuse the size; everything downstream uses what the window really got. The
+    // new bottom margin reaches the settings only with a successful initialisation.
+    const int32_t l = s_.m_iCropL, t = s_.m_iCropT, rt = s_.m_iCropR, b = CropBottomForHeight(rc.Height());
     if (!ok || !MarginsValid(rc, l, t, rt, b)) {
         const CaptureArea a = ComputeCaptureArea(rc, l, t, rt, b);
         wchar_t msg[256];
@@ -102,6 +111,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
                       int(a.width), int(a.height));
         r.status = InitStatus::TooSmall;
         r.message = msg;
+        restore();
         return r;
     }
 
@@ -109,12 +119,22 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     auto images = std::make_shared<CaptureSet>(rc, area.width, area.height);
     // A dummy box: the reference capture never reads it.
     static const BobberBox kNoBox;
-    const CaptureStatus st = ::CaptureGameWindow(*images, hGameWnd, CaptureKind::Reference, s_, kNoBox);
+    // The capture computes its area from the settings' margins: it sees the new bottom margin
+    // through a copy until the initialisation has succeeded.
+    FishingSettings margins;
+    margins.m_iCropL = l;
+    margins.m_iCropT = t;
+    margins.m_iCropR = rt;
+    margins.m_iCropB = b;
+    const CaptureStatus st = ::CaptureGameWindow(*images, hGameWnd, CaptureKind::Reference, margins, kNoBox);
     if (st != CaptureStatus::Ok) {
         r.status = InitStatus::CaptureFailed;
         r.message = L"无法截取游戏窗口（窗口在初始化时移动或关闭了），请重新初始化。";
+        restore();
         return r;
     }
+    r.cropB = b;
+    s_.m_iCropB = b;
     std::atomic_store(&current_, std::move(images));
     r.status = InitStatus::Ok;
     return r;

@@ -2,7 +2,7 @@
 // Capturing the game window into the pictures the analysis reads.
 //
 // "初始化" (UI thread) resizes the game window, records its rectangle, sets the bottom margin
-// and builds a fresh CaptureSet with a reference capture; a run takes the current set when it
+// (only when it succeeds) and builds a fresh CaptureSet with a reference capture; a run takes the current set when it
 // starts (BeginRun) and captures into it on the worker thread. A set is never resized or freed
 // while a run holds it, so a worker that is still finishing a capture after "初始化" told it to
 // stop writes into its own, older set.
@@ -29,7 +29,8 @@ struct InitResult {
     // For the status line 1032: the window's size after the resize as "%d*%d" (empty for
     // NoWindow).
     std::wstring statusText;
-    // The bottom margin now in the settings (m_iCropB); the panel shows it in edit 1014.
+    // The bottom margin now in the settings (m_iCropB); the panel shows it in edit 1014. Only a
+    // successful initialisation changes it.
     int32_t cropB = 0;
     // For a message box when status is not Ok.
     std::wstring message;
@@ -84,8 +85,9 @@ public:
     WindowCapture(const WindowCapture&) = delete;
     WindowCapture& operator=(const WindowCapture&) = delete;
 
-    // "初始化", UI thread. Sets m_iCropB in the settings (reported in the result) unless there
-    // is no window. On failure the current set stays as it was.
+    // "初始化", UI thread. On success sets m_iCropB in the settings (reported in the result) and
+    // makes a new set current. On failure nothing changes: the settings and the current set stay
+    // as they were and a window that was resized gets its old place and size back.
     InitResult InitializeCapture(HWND hGameWnd);
 
     // The set of the last successful initialisation (null before the first). Any thread.

@@ -40,6 +40,53 @@ TEST(AppIniDocument, ReadsSectionAndKeysWithoutRegardToCase) {
     EXPECT_EQ(0, doc.GetInt("nosuch", "m_iColorL"));  // missing section
 }
 
+// Quotes around a value are read the way the platform's profile reader reads them: one pair of
+// matching quotes (double or single) around the whole trimmed value goes, anything else stays and
+// then stops the number like any other character.
+TEST(AppIniDocument, QuotedValuesLoseOnePairOfMatchingQuotes) {
+    struct Case { const char* value; int32_t want; } cases[] = {
+        {"\"1500\"", 1500}, {"'1500'", 1500}, {" \"1500\" ", 1500}, {"\"-7\"", -7}, {"\" 42 \"", 42},
+        {"\"12abc\"", 12}, {"1500\"", 1500}, {"\"1500", 0}, {"'1500\"", 0}, {"\"\"12\"\"", 0},
+        {"\"\"", 0}, {"\"", 0}, {"'", 0},
+    };
+    for (const auto& c : cases) {
+        IniDocument doc(std::string("[config]\r\nm_iWaitTime=") + c.value + "\r\n");
+        EXPECT_EQ(c.want, doc.GetInt("config", "m_iWaitTime")) << c.value;
+    }
+}
+
+// A file saved by an editor that writes a UTF-8 byte order mark: the mark does not hide the first
+// section header, and a rewrite keeps it at the start of the file.
+TEST(AppIniDocument, Utf8ByteOrderMarkIsSkippedAndKept) {
+    const std::string bom = "\xEF\xBB\xBF";
+    IniDocument doc(bom + "[config]\r\nm_iColorL=5\r\n");
+    EXPECT_TRUE(doc.HasSection("config"));
+    EXPECT_EQ(5, doc.GetInt("config", "m_iColorL"));
+    doc.SetInt("config", "m_iColorL", 7);
+    doc.SetInt("config", "m_iDE", 3);
+    EXPECT_EQ(bom + "[config]\r\nm_iColorL=7\r\nm_iDE=3\r\n", doc.Text());
+
+    struct Case { std::string before, after; } cases[] = {
+        {bom, bom + "[config]\r\nm_iDE=3\r\n"},                    // the mark alone
+        {bom + "[x]\ny=2\n", bom + "[x]\ny=2\n[config]\nm_iDE=3\n"},  // the section is new
+        {bom + "[config]", bom + "[config]\r\nm_iDE=3"},
+    };
+    for (const auto& c : cases) {
+        IniDocument d(c.before);
+        d.SetInt("config", "m_iDE", 3);
+        EXPECT_EQ(c.after, d.Text());
+        EXPECT_EQ(3, d.GetInt("config", "m_iDE"));
+    }
+    // Only a mark at the very start is one; elsewhere the bytes belong to the line.
+    EXPECT_FALSE(IniDocument("\n" + bom + "[config]\nm_iDE=1\n").HasSection("config"));
+}
+
+TEST(AppIniDocument, HasSectionFindsAnyHeaderOfThatName) {
+    EXPECT_TRUE(IniDocument("[x]\n[ Config ]\n").HasSection("config"));  // empty, blanks, case
+    EXPECT_FALSE(IniDocument("").HasSection("config"));
+    EXPECT_FALSE(IniDocument("m_iColorL=5\n; [config]\n[configs]\n").HasSection("config"));
+}
+
 TEST(AppIniDocument, UpdateInPlaceKeepsEveryOtherByte) {
     const std::string before =
         "; my settings\r\n[config]\r\nm_xYuPiao=101\r\nM_ICOLORL=5\r\nm_yYuPiao=-4\r\n\r\n[extra]\r\nfoo=bar\r\n";
@@ -158,13 +205,9 @@ TEST_F(AppIniFile, FileBeyondTheSizeLimitIsRefusedNotRewritten) {
     EXPECT_EQ(CIniFile::kMaxBytes + 1, fs::file_size(dir_ / "huge.ini"));
 }
 
-TEST(AppModulePath, FolderAndProgramFolderRule) {
+TEST(AppModulePath, FolderOfTheProgram) {
     EXPECT_EQ(L"C:\\Games\\Fenwater", FolderOfModulePath(L"C:\\Games\\Fenwater\\Fenwater.exe"));
     EXPECT_EQ(L"C:", FolderOfModulePath(L"C:\\Fenwater.exe"));
     EXPECT_EQ(L"", FolderOfModulePath(L"Fenwater.exe"));
     EXPECT_EQ(L"\\\\server\\share", FolderOfModulePath(L"\\\\server\\share\\a.exe"));
-    // Whatever folder the player browsed to, the file goes into the program's folder.
-    EXPECT_EQ(L"C:\\Fen\\mine.ini", PathInProgramFolder(L"C:\\Fen", L"D:\\Other\\Place\\mine.ini"));
-    EXPECT_EQ(L"C:\\Fen\\config.ini", PathInProgramFolder(L"C:\\Fen", L"config.ini"));
-    EXPECT_EQ(L"C:\\Fen\\鱼.ini", PathInProgramFolder(L"C:\\Fen", L"Z:/tmp/鱼.ini"));
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings_file.h"
@@ -74,16 +75,76 @@ TEST_F(AppSettingsFile, ValuesAreTakenUnclamped) {
     EXPECT_EQ(25, s.m_iWaitTime);
 }
 
+// A new file holds the sixteen saved settings, each under its own key, in the save order, and no
+// click point. The expected text is spelled out so that a key written under the wrong member's
+// name or out of order shows here.
 TEST_F(AppSettingsFile, SaveIntoNewFileWritesTheSixteenInOrder) {
     FishingSettings s;
-    int v = 1;
-    for (const auto& k : kSavedKeys) s.*k.member = v++;
+    s.m_iMoveDistance3 = 1500; s.m_iColorH = 280; s.m_iColorL = 15; s.m_iSH = 200;
+    s.m_iScreenChange = 70; s.m_iSL = 20; s.m_iVL = 30; s.m_iVH = 240; s.m_iFishMove = 12;
+    s.m_iWaitTime = 2600; s.m_iDE = 1; s.m_iDLen = 2; s.m_iELen = 3; s.m_iAllFindFloatTimes = 25;
+    s.m_iKeepTime = 18000; s.m_iGetKey = 7;
     s.m_xYuPiao = 77;
+    s.m_iCropL = 99;
     ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
-    std::string want = "[config]\r\n";
-    v = 1;
-    for (const auto& k : kSavedKeys) want += std::string(k.name) + "=" + std::to_string(v++) + "\r\n";
-    EXPECT_EQ(want, Read());  // no click points: they are never written
+    EXPECT_EQ("[config]\r\nm_iMoveDistance3=1500\r\nm_iColorH=280\r\nm_iColorL=15\r\nm_iSH=200\r\n"
+              "m_iScreenChange=70\r\nm_iSL=20\r\nm_iVL=30\r\nm_iVH=240\r\nm_iFishMove=12\r\n"
+              "m_iWaitTime=2600\r\nm_iDE=1\r\nm_iDLen=2\r\nm_iELen=3\r\nm_iAllFindFloatTimes=25\r\n"
+              "m_iKeepTime=18000\r\nm_iGetKey=7\r\n",
+              Read());
+}
+
+// A file a player saved by hand with a byte order mark and quoted values: it loads like the
+// platform reads it, and saving over it keeps the mark and every other line.
+TEST_F(AppSettingsFile, HandEditedFileWithByteOrderMarkAndQuotes) {
+    const std::string bom = "\xEF\xBB\xBF";
+    Write(bom + "[config]\r\nm_iWaitTime=\"1500\"\r\nm_iColorL='40'\r\nm_xYuPiao=\"-20\"\r\n");
+    FishingSettings s;
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File()));
+    EXPECT_EQ(1500, s.m_iWaitTime);
+    EXPECT_EQ(40, s.m_iColorL);
+    EXPECT_EQ(-20, s.m_xYuPiao);
+    IniDocument doc;
+    ASSERT_EQ(IniStatus::Ok, File().Load(doc));
+    FishingSettings atStart;
+    ReadStartupSettings(atStart, doc);
+    EXPECT_EQ(1500, atStart.m_iWaitTime);
+
+    s.m_iWaitTime = 1600;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    const std::string text = Read();
+    EXPECT_EQ(0u, text.find(bom + "[config]\r\nm_iWaitTime=1600\r\nm_iColorL=40\r\nm_xYuPiao=\"-20\"\r\n"
+                                  "m_iMoveDistance3=0\r\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find(bom, 1));
+}
+
+// Some other file picked by mistake (no [config] section, or empty): the load refuses it and
+// every setting stays; the message names the file and the section.
+TEST_F(AppSettingsFile, LoadOfFileWithoutConfigSectionChangesNothing) {
+    const std::pair<const char*, std::string> files[] = {
+        {"other.ini", "[Display]\r\nm_iColorL=5\r\nWidth=800\r\n"},
+        {"loose.ini", "m_iColorL=5\r\nm_iWaitTime=100\r\n"},
+        {"empty.ini", ""},
+    };
+    for (const auto& [name, text] : files) {
+        Write(text, name);
+        FishingSettings s;
+        s.m_iColorL = 33;
+        s.m_iWaitTime = 3000;
+        EXPECT_EQ(IniStatus::NoConfigSection, LoadSettingsFile(s, File(name))) << name;
+        EXPECT_EQ(33, s.m_iColorL) << name;
+        EXPECT_EQ(3000, s.m_iWaitTime) << name;
+    }
+    const std::wstring msg = SettingsFileErrorText(IniStatus::NoConfigSection, false, L"D:\\x\\other.ini");
+    EXPECT_NE(std::wstring::npos, msg.find(L"D:\\x\\other.ini"));
+    EXPECT_NE(std::wstring::npos, msg.find(L"[config]"));
+    // An empty [config] section is a settings file whose keys are all missing.
+    Write("[config]\r\n", "bare.ini");
+    FishingSettings s;
+    s.m_iColorL = 33;
+    EXPECT_EQ(IniStatus::Ok, LoadSettingsFile(s, File("bare.ini")));
+    EXPECT_EQ(0, s.m_iColorL);
 }
 
 TEST_F(AppSettingsFile, SaveOverExistingFileKeepsClickPointsAndForeignLines) {
@@ -109,7 +170,7 @@ TEST_F(AppSettingsFile, SaveOverExistingFileKeepsClickPointsAndForeignLines) {
     EXPECT_EQ(0, back.m_bMV);
 }
 
-// Loading a name that is not in the program's folder changes nothing (it used to zero everything).
+// A missing or unreadable file changes nothing (it used to zero everything).
 TEST_F(AppSettingsFile, LoadOfMissingOrUnreadableFileChangesNothing) {
     fs::create_directories(dir_ / "folder.ini");
     for (const char* name : {"absent.ini", "folder.ini"}) {

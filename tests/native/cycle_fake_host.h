@@ -30,15 +30,15 @@ public:
     std::array<double, 4> compare{0.1, 0.2, 0.3, 0.0};
     uint32_t findCost = 0;                       // ms one FindBobber call takes
     std::function<bool(uint32_t sinceCast)> find = [](uint32_t) { return true; };
-    int32_t level = 0;                           // audio level seen by CheckBite
-    std::function<int32_t(uint32_t sinceCast)> levelAt;  // overrides `level` when set
+    bool bite = false;                           // what every bite check answers
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
     uintptr_t foreground = 77;
     uintptr_t gameWnd = 42;
     std::map<int, std::wstring> texts;
-    const FishingRunState* run = nullptr;        // for levelAt's time base
+    const FishingRunState* run = nullptr;        // for find's time base
+    std::function<bool(int vk)> refuseKey;       // the game refuses this key (higher rights)
 
     // ---- observations
     std::vector<CycleEvent> events;
@@ -101,13 +101,17 @@ public:
     bool CheckBite() override {
         Outward("bite check", false);
         ++biteChecks;
-        int32_t l = level;
-        if (levelAt && run) l = levelAt(now - run->m_dwCastTick);
-        return l > s_.m_iMoveDistance3;  // the bite rule: strictly above the threshold
+        // The answer is scripted: the bite rule itself (levels against the threshold) belongs to
+        // the vision code and is tested there.
+        return bite;
     }
     CycleRect GameRect() override { return game; }
 
-    void SendGameKey(int vk) override { Outward(std::string("key ") + static_cast<char>(vk)); }
+    void SendGameKey(int vk) override {
+        lastKeyRefused_ = refuseKey && refuseKey(vk);
+        Outward(std::string("key ") + static_cast<char>(vk));
+    }
+    bool KeyRefusedForRights() override { return lastKeyRefused_; }
     void ActivateGameWindow() override { Outward("activate"); }
     CyclePoint GetCursorPos() override { return cursor; }
     void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
@@ -140,6 +144,7 @@ public:
     void PostCloseToGame() override { Outward("close game"); }
     void PlayEndSound() override { Outward("sound"); }
     void ShowScreenChangeMessage() override { Outward("message"); }
+    void ShowGameElevatedMessage() override { Outward("rights message"); }
     int ShutdownComputer() override { Outward("shutdown"); return 0; }
     void FinishRun() override { Outward("finish"); }
     void CaptureAbort() override { Outward("abort"); }
@@ -152,4 +157,5 @@ private:
         if (afterEvent) afterEvent(what);
     }
     const FishingSettings& s_;
+    bool lastKeyRefused_ = false;
 };

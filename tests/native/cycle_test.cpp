@@ -173,7 +173,7 @@ TEST(CycleSeek, SearchWindowAndLateFind) {
         SCOPED_TRACE(row.findCost);
         Rig r;
         r.host.findCost = row.findCost;
-        r.host.level = 0;
+        r.host.bite = false;
         ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
         ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1 && r.run.m_iState != STATE_SEEK; }));
         EXPECT_EQ(3005u, r.host.findTicks[0] - r.run.m_dwCastTick);  // first pass past 3000 ms
@@ -191,17 +191,24 @@ TEST(CycleSeek, NotFoundIsAnAnomalyAfterMoreThan6000) {
     EXPECT_EQ(L"1", r.host.texts[IDC_ABNORMAL_COUNT]);
 }
 
-// A level equal to the threshold is no bite; one above is.
-TEST(CycleListen, BiteOnlyAboveThreshold) {
-    for (const int32_t level : {1000, 1001}) {
-        SCOPED_TRACE(level);
+// The pass that finds the bobber also runs its first bite test; the cycle takes its answer as it
+// stands (the threshold is the bite check's business): a bite is looted and counted at once, no
+// bite keeps listening.
+TEST(CycleListen, BiteIsLootedAndCountedNoBiteKeepsListening) {
+    for (const bool bite : {false, true}) {
+        SCOPED_TRACE(bite);
         Rig r;
         r.s.m_iKeepTime = 10000;
-        r.host.level = level;
-        // The pass that finds the bobber also runs its first bite test.
+        r.s.m_iMoveDistance3 = 1000000;  // not the cycle's to compare
+        r.host.bite = bite;
         ASSERT_TRUE(r.PassUntil([&] { return r.host.biteChecks == 1; }));
-        EXPECT_EQ(level > 1000 ? 1 : 0, r.run.m_iSuccessCount);
-        EXPECT_EQ(level > 1000 ? 1 : 0, r.host.Count("loot 0,0"));
+        EXPECT_EQ(bite ? 1 : 0, r.run.m_iSuccessCount);
+        EXPECT_EQ(bite ? 1 : 0, r.host.Count("loot 0,0"));
+        if (bite) {
+            EXPECT_EQ(L"1", r.host.texts[IDC_SUCCESS_COUNT]);
+        }
+        EXPECT_EQ(0, r.run.m_iFailCount);
+        EXPECT_EQ(bite ? STATE_CAST : STATE_LISTEN, r.run.m_iState);
     }
 }
 
@@ -209,7 +216,8 @@ TEST(CycleListen, BiteOnlyAboveThreshold) {
 TEST(CycleScreen, FourthValueStrictlyAboveThresholdIsAChange) {
     struct Row { int32_t threshold; double fourth; bool change; };
     for (const Row row : {Row{30, 0.30, false}, Row{30, 0.3000001, true}, Row{0, 0.0, false},
-                          Row{0, 1e-9, true}, Row{100, 1.0, false}}) {
+                          Row{0, 1e-9, true}, Row{100, 1.0, false}, Row{50, 0.5, false},
+                          Row{50, 0.5001, true}, Row{1, 0.01, false}, Row{1, 0.0101, true}}) {
         SCOPED_TRACE(row.fourth);
         Rig r;
         r.s.m_iScreenChange = row.threshold;
@@ -249,18 +257,18 @@ TEST(CycleScreen, SafetyActions) {
 
 // The listen time-out with keep times below the seek time, 0 and negative.
 TEST(CycleListen, KeepTimeEdges) {
-    struct Row { int32_t keep; int32_t level; int success, fail, biteChecks; int state; };
+    struct Row { int32_t keep; bool bite; int success, fail, biteChecks; int state; };
     const Row rows[] = {
-        {1000, 0, 0, 1, 1, STATE_CAST},       // found at 3005 > 1000: one bite test, then failure
-        {0, 0, 0, 1, 1, STATE_CAST},
-        {0, 5000, 1, 1, 1, STATE_CAST},       // a bite in that one test counts both ways
-        {-1, 0, 0, 0, 0, STATE_LISTEN},       // no practical limit
+        {1000, false, 0, 1, 1, STATE_CAST},   // found at 3005 > 1000: one bite test, then failure
+        {0, false, 0, 1, 1, STATE_CAST},
+        {0, true, 1, 1, 1, STATE_CAST},       // a bite in that one test counts both ways
+        {-1, false, 0, 0, 0, STATE_LISTEN},   // no practical limit
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.keep * 10 + row.level);
+        SCOPED_TRACE(row.keep * 10 + row.bite);
         Rig r;
         r.s.m_iKeepTime = row.keep;
-        r.host.level = row.level;
+        r.host.bite = row.bite;
         ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));  // the finding pass
         if (row.keep >= 0) {
             EXPECT_EQ(row.success, r.run.m_iSuccessCount);
@@ -322,7 +330,7 @@ TEST(CycleLoot, TargetKeySplitAndParking) {
         r.s.m_bSaveMouse = row.saveMouse;
         r.host.box = row.box;
         r.host.foreground = row.userWindow;
-        r.host.level = 5000;
+        r.host.bite = true;
         ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
         const size_t first = r.host.events.size();
         r.host.cursor = {5, 5};
@@ -397,7 +405,7 @@ TEST(CycleStop, TakesEffectAtOnceAndNothingFollows) {
         Rig r;
         r.s.m_bAutoBait = 1;
         r.s.m_iCropL = 120; r.s.m_iCropT = 60;
-        r.host.level = 5000;
+        r.host.bite = true;
         if (std::string(row.after) == "message") r.host.compare = {0, 0, 0, 1};
         int seen = 0;
         uint32_t stopTick = 0;
@@ -421,4 +429,55 @@ TEST(CycleStop, StopAtATickDuringThe6000Pause) {
     EXPECT_EQ(start + 5505, r.host.now);
     EXPECT_EQ("click", r.host.events.back().what);
     EXPECT_TRUE(r.host.afterStop.empty());
+}
+
+// A game that runs with higher rights refuses our key messages. Whichever key is refused
+// first, the run ends at once with the explanation and the audio stop: no cast is counted, no
+// anomaly piles up, and nothing more is sent.
+TEST(CycleRights, RefusedKeyEndsTheRunWithTheExplanation) {
+    struct Row { int32_t autoBait; int refused; Strings keys; };
+    const Row rows[] = {
+        {0, '1', {"key 1"}},       // the cast itself
+        {1, '2', {"key 2"}},       // the first bait key of a run with "Auto鱼饵"
+        {1, '3', {"key 2", "key 0", "key 0", "key 3"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<char>(row.refused));
+        Rig r;
+        r.s.m_bAutoBait = row.autoBait;
+        r.host.refuseKey = [&](int vk) { return vk == row.refused; };
+        EXPECT_EQ(CycleEnd::GameElevated, r.RunFor(600000));
+        Strings keys = r.host.Names("key");
+        EXPECT_EQ(row.keys, keys);
+        const Strings all = r.host.Names();
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_EQ((Strings{"rights message", "finish"}), Strings(all.end() - 2, all.end()));
+        EXPECT_EQ(0, r.run.m_iCastCount);
+        EXPECT_EQ(0, r.run.m_iAbnormalCount);
+        EXPECT_EQ(0, r.host.Count("capture 1"));
+    }
+}
+
+// A key that is delivered (also a game that hangs and times out: that is no refusal) keeps
+// the run going as before.
+TEST(CycleRights, DeliveredKeysKeepTheRunGoing) {
+    Rig r;
+    r.host.refuseKey = [](int) { return false; };
+    r.host.find = [](uint32_t) { return false; };
+    EXPECT_EQ(CycleEnd::Stopped, r.RunFor(20000));
+    EXPECT_GE(r.run.m_iCastCount, 2);
+    EXPECT_GE(r.run.m_iAbnormalCount, 1);
+    EXPECT_EQ(0, r.host.Count("rights message"));
+}
+
+// The player stops the run while the explanation is up: the stop wins, nothing follows.
+TEST(CycleRights, StopDuringTheExplanationFinishesNothing) {
+    Rig r;
+    r.host.refuseKey = [](int vk) { return vk == '1'; };
+    r.host.afterEvent = [&](const std::string& what) {
+        if (what == "rights message") r.host.RequestStop();
+    };
+    EXPECT_EQ(CycleEnd::Stopped, r.cycle.Run());
+    EXPECT_EQ(0, r.host.Count("finish"));
+    EXPECT_EQ(1, r.host.Count("rights message"));
 }

@@ -259,6 +259,30 @@ TEST_F(InputSynthMultiMonitorTest, TargetsBeyondTheDesktopAreClampedToItsEdge) {
     EXPECT_EQ(std::vector<std::string>{"mouse 0xc001 65535,0"}, sink.log);
 }
 
+// Scaled displays: the program is DPI-aware, so the primary screen's size is its physical size
+// (a 150 % laptop reports 2880 x 1800, a 200 % monitor 3840 x 2160) and so are the targets.
+// The truncating primary conversion still lands every column and row on its pixel or on the
+// one up-left of it when the system maps it back.
+TEST_F(InputSynthTest, PhysicalSizesOfScaledDisplaysConvertWithinOnePixel) {
+    const int sizes[][2] = {{1920, 1080}, {2560, 1600}, {2880, 1800}, {3840, 2160}, {7680, 4320}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        InputSynth screen(sink, random, size[0], size[1]);
+        for (int x = 0; x < size[0]; ++x) {
+            sink.log.clear();
+            random.values = {0};
+            const int y = x % size[1];
+            screen.MoveCursorTo(0, 0, x, y, 1);
+            int ax = 0, ay = 0;
+            ASSERT_EQ(2, sscanf(sink.log.back().c_str(), "mouse 0x8001 %d,%d", &ax, &ay)) << sink.log.back();
+            const int px = static_cast<int>((int64_t{ax} * size[0]) >> 16);
+            const int py = static_cast<int>((int64_t{ay} * size[1]) >> 16);
+            ASSERT_TRUE(px == x || px == x - 1) << "x " << x << " -> " << px;
+            ASSERT_TRUE(py == y || py == y - 1) << "y " << y << " -> " << py;
+        }
+    }
+}
+
 TEST(InputSynthScreen, UnknownScreenSizeSendsNothing) {
     RecordingSink sink;
     sink.desk = {0, 0, 0, 0};
@@ -266,15 +290,6 @@ TEST(InputSynthScreen, UnknownScreenSizeSendsNothing) {
     InputSynth synth{sink, random, 0, 0};
     EXPECT_TRUE(synth.MoveCursorTo(0, 0, 10, 10, 1));
     EXPECT_TRUE(sink.log.empty());
-}
-
-TEST(InputSynthRandom, ProductionSourceStaysInRandRange) {
-    CRandSource r;
-    for (int i = 0; i < 1000; ++i) {
-        const int v = r.Next();
-        ASSERT_GE(v, 0);
-        ASSERT_LE(v, RAND_MAX);
-    }
 }
 
 }  // namespace

@@ -18,11 +18,9 @@
 
 namespace {
 
-std::string RepoRoot() {
-    std::string f = __FILE__;
-    for (int i = 0; i < 3; ++i) f = f.substr(0, f.find_last_of('/'));
-    return f;
-}
+// The build names the checkout (the compiler's idea of this file's path may be relative when
+// the build goes through a compiler cache).
+std::string RepoRoot() { return FW_SOURCE_DIR; }
 
 std::map<std::string, int> ReadSampleConfig() {
     std::map<std::string, int> kv;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fishing/run_control.h"
+#include "tests/native/audio_fake_device.h"
 
 namespace {
 
@@ -38,7 +40,11 @@ public:
     void EnableControl(int id, bool e) override { enabled[id] = e; }
     void SetControlText(int id, const std::wstring& t) override { texts[id] = t; }
     void StopAudio() override { calls.push_back("audio stop"); }
-    void StartRecord() override { calls.push_back("record"); }
+    bool recordOk = true;  // false: the device refuses to record
+    bool StartRecord() override {
+        calls.push_back("record");
+        return recordOk;
+    }
     bool InitializeCapture() override {
         calls.push_back("init capture");
         if (initOk) game = {300, 200, 760, 573};
@@ -195,6 +201,7 @@ TEST_F(RunControlTest, WorkerEndings) {
     const Row rows[] = {
         {CycleEnd::TimedStop, {"audio stop", "stop worker"}, false, true},
         {CycleEnd::ScreenChange, {"audio stop", "stop worker"}, false, true},
+        {CycleEnd::GameElevated, {"audio stop", "stop worker"}, false, true},
         {CycleEnd::CaptureAbort, {"audio stop", "stop worker"}, false, false},
         {CycleEnd::Shutdown, {"stop worker"}, false, true},  // buttons as they were
     };
@@ -208,6 +215,46 @@ TEST_F(RunControlTest, WorkerEndings) {
         EXPECT_EQ(row.stop, panel.Stop());
         EXPECT_FALSE(rc.WorkerRecorded());
     }
+}
+
+// A worker that fails (an exception) ends its run as a capture abort; a failure of a run that is
+// no longer the panel's changes nothing (and the panel then shows no message).
+TEST_F(RunControlTest, WorkerFailureEndsTheRunLikeACaptureAbort) {
+    rc.OnInitialize();
+    rc.OnStart();
+    const uint32_t first = rc.CurrentRunId();
+    rc.OnStop();
+    rc.OnAudioClosed(kWaveInCloseMessage);
+    rc.OnStart();
+    panel.ClearCalls();
+    EXPECT_FALSE(rc.OnWorkerFailed(first));
+    EXPECT_EQ(Strings{}, panel.calls);
+    EXPECT_TRUE(panel.Stop());
+
+    EXPECT_TRUE(rc.OnWorkerFailed(rc.CurrentRunId()));
+    EXPECT_EQ((Strings{"audio stop", "stop worker"}), panel.calls);
+    EXPECT_FALSE(panel.Start());
+    EXPECT_FALSE(panel.Stop());
+    EXPECT_FALSE(rc.WorkerRecorded());
+    EXPECT_FALSE(rc.OnWorkerFailed(rc.CurrentRunId()));  // once only
+}
+
+// The device refuses to record after "开始钓鱼" started the worker: the worker stops too and the
+// buttons offer a new start, so "结束钓鱼" is never left enabled over a run that is not there.
+TEST_F(RunControlTest, RefusedRecordingEndsTheRunItStarted) {
+    rc.OnInitialize();
+    panel.recordOk = false;
+    panel.ClearCalls();
+    rc.OnStart();
+    EXPECT_EQ((Strings{"start worker", "record", "stop worker"}), panel.calls);
+    EXPECT_FALSE(rc.WorkerRecorded());
+    EXPECT_TRUE(panel.Start());
+    EXPECT_FALSE(panel.Stop());
+    panel.recordOk = true;
+    rc.OnStart();
+    EXPECT_TRUE(rc.WorkerRecorded());
+    EXPECT_FALSE(panel.Start());
+    EXPECT_TRUE(panel.Stop());
 }
 
 // "0" over the top margin with B 200 and a 373-pixel window: accepted, the run stops.
@@ -271,4 +318,96 @@ TEST_F(RunControlTest, CropSumDoesNotOverflow) {
     panel.edits[IDC_CROP_RIGHT] = L"2147483000";
     Type(IDC_CROP_LEFT, L"2000");
     EXPECT_EQ(120, s.m_iCropL);
+}
+
+// The run control and the recording engine together, the engine on a fake device whose
+// waveInStart fails. The engine rolls the start back (reset, close) and the close notification of
+// that rollback reaches the run control, either while the engine's message box is up or after it.
+// Neither order may leave a worker running behind "开始钓鱼" enabled and "结束钓鱼" disabled.
+namespace {
+
+// The panel's port with the real engine logic behind StartRecord/StopAudio (as the Win32 panel
+// does it: a refusal counts only when the engine was ready to record).
+class AudioPanel : public FakePanel {
+public:
+    AudioPanel(FishingSettings& s) : FakePanel(s) {}
+    FakeWaveIn dev;
+    FakeHost host;
+    AudioCaptureCore core{dev, host};
+    void StopAudio() override {
+        FakePanel::StopAudio();
+        core.Stop();
+    }
+    bool StartRecord() override {
+        FakePanel::StartRecord();
+        const bool ready = core.m_nState == AudioCaptureCore::Ready;
+        return core.StartRecord() || !ready;
+    }
+};
+
+struct RunWithAudio : ::testing::Test {
+    FishingSettings s;
+    AudioPanel panel{s};
+    RunControl rc{panel, s};
+    void SetUp() override {
+        ASSERT_TRUE(panel.core.Create(0));
+        panel.core.Created();
+        panel.host.onNotice = [this](uint32_t m) { rc.OnAudioClosed(m); };
+    }
+    // The device hands back every block the reset took from it, then reports the close.
+    void DeliverRollback() {
+        for (int b : panel.dev.returnedByReset) panel.core.OnWaveInData(b);
+        panel.dev.returnedByReset.clear();
+        panel.core.OnWaveClose();
+    }
+};
+
+}  // namespace
+
+TEST_F(RunWithAudio, FailedWaveInStartStopsTheWorkerAndTheButtonsSaySo) {
+    for (const bool duringMessage : {false, true}) {
+        SCOPED_TRACE(duringMessage);
+        rc.OnInitialize();
+        panel.dev.fail["Start"] = 1;
+        // A message box runs a message loop: the close notification may be handled inside it.
+        panel.host.onMessage = [&](const std::string&) {
+            if (duringMessage) DeliverRollback();
+        };
+        panel.ClearCalls();
+        rc.OnStart();
+        if (!duringMessage) DeliverRollback();
+        EXPECT_EQ(AudioCaptureCore::Ready, panel.core.m_nState.get());
+        EXPECT_FALSE(rc.WorkerRecorded()) << "the worker of the failed start is stopped";
+        EXPECT_EQ(1, static_cast<int>(std::count(panel.calls.begin(), panel.calls.end(), "stop worker")));
+        EXPECT_TRUE(panel.Start());
+        EXPECT_FALSE(panel.Stop());
+        panel.host.messages.clear();
+
+        // The next start records, and "结束钓鱼" ends it once the device has closed.
+        panel.dev.fail.clear();
+        rc.OnStart();
+        EXPECT_TRUE(rc.WorkerRecorded());
+        EXPECT_EQ(AudioCaptureCore::Recording, panel.core.m_nState.get());
+        EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
+        rc.OnStop();
+        EXPECT_FALSE(rc.WorkerRecorded());
+        while (!panel.dev.deviceQueue.empty()) panel.core.OnWaveInData(panel.dev.Fill({0, 100}));
+        panel.core.OnWaveClose();
+        EXPECT_EQ(std::make_pair(true, false), std::make_pair(panel.Start(), panel.Stop()));
+        EXPECT_EQ(L"-1", panel.texts[IDC_LEFT_LEVEL]);
+        EXPECT_TRUE(panel.host.messages.empty());
+    }
+}
+
+// An engine still closing the last recording refuses a new start ("Class status error"): that is
+// no device failure, and the run goes on as it always has (it hears no new levels).
+TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingKeepsTheRun) {
+    rc.OnInitialize();
+    rc.OnStart();
+    rc.OnInitialize();  // ends the run; the device closes within a second
+    ASSERT_EQ(AudioCaptureCore::Stopping, panel.core.m_nState.get());
+    rc.OnStart();
+    EXPECT_EQ(std::vector<std::string>{"Class status error"}, panel.host.messages);
+    EXPECT_TRUE(rc.WorkerRecorded());
+    EXPECT_TRUE(panel.Stop());
 }

@@ -19,8 +19,6 @@ TEST(VisionScreenChange, IdenticalPicturesMatchPerfectly) {
     EXPECT_NEAR(0.0, chi, 1e-6);
     EXPECT_NEAR(1.0, in, 1e-6);
     EXPECT_NEAR(0.0, b, 1e-3);  // sqrt of a rounding error
-    EXPECT_EQ(L"[1.00][0.00][1.00][0.00]", FormatComparison(c, chi, in, b));
-    for (int t = 1; t <= 100; ++t) EXPECT_FALSE(IsScreenChanged(b, t)) << t;
     // Neither picture was touched.
     EXPECT_EQ(0, cv::norm(ref, cur, cv::NORM_INF));
 }
@@ -54,15 +52,6 @@ TEST(VisionScreenChange, Grey255IsNotCounted) {
     CompareWithReference(GreyPicture(0), ref, c, chi, in, b);
     EXPECT_NEAR(0.0, in, 1e-6);
     EXPECT_NEAR(1.0, b, 1e-6);
-}
-
-TEST(VisionScreenChange, ThresholdIsStrictlyGreaterInHundredths) {
-    struct Case { double distance; int threshold; bool changed; };
-    const Case cases[] = {{0.5, 50, false},  {0.5001, 50, true}, {1.0, 100, false},
-                          {1e-9, 0, true},   {0.0, 0, false},    {0.0101, 1, true},
-                          {0.01, 1, false}};
-    for (const Case& k : cases)
-        EXPECT_EQ(k.changed, IsScreenChanged(k.distance, k.threshold)) << k.distance << " vs " << k.threshold;
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ const ControlRow kTemplate[] = {
     {1023, kLabel, L"", 115, 56, 46, 8},
     {1024, kLabel, L"", 115, 66, 46, 8},
     {1025, kLabel, L"", 115, 77, 46, 8},
-    {S, kLabel, L"等待拾取时间：", 187, 70, 49, 8},
-    {S, kLabel, L"ms", 265, 70, 8, 8},
+    {S, kLabel, L"等待拾取时间：", 181, 70, 56, 8},
+    {S, kLabel, L"ms", 265, 70, 12, 8},
     {S, kLabel, L"用时:", 97, 34, 18, 8},
     {1026, kLabel, L"", 115, 35, 46, 8},
     {1028, kCheck, L"Auto鱼饵", 253, 167, 44, 9},
@@ -56,59 +56,63 @@ const ControlRow kTemplate[] = {
     {S, kLabel, L"B", 83, 71, 9, 8},
     {1001, kButton, L"开始钓鱼", 203, 7, 33, 16},
     {S, kGroup, L"设置", 14, 25, 156, 187},
-    {1015, kSlider, L"", 44, 86, 121, 14},
-    {1016, kSlider, L"", 44, 99, 121, 14},
-    {S, kLabel, L"颜色调节", 17, 96, 29, 8},
-    {1018, kSlider, L"", 44, 141, 121, 14},
-    {1019, kSlider, L"", 44, 153, 121, 14},
-    {S, kLabel, L"亮度调节", 17, 151, 29, 8},
-    {1020, kSlider, L"", 44, 113, 121, 14},
-    {1021, kSlider, L"", 44, 126, 121, 14},
-    {S, kLabel, L"饱和调节", 17, 125, 29, 8},
+    {1015, kSlider, L"", 47, 86, 118, 14},
+    {1016, kSlider, L"", 47, 99, 118, 14},
+    {S, kLabel, L"颜色调节", 17, 96, 30, 8},
+    {1018, kSlider, L"", 47, 141, 118, 14},
+    {1019, kSlider, L"", 47, 153, 118, 14},
+    {S, kLabel, L"亮度调节", 17, 151, 30, 8},
+    {1020, kSlider, L"", 47, 113, 118, 14},
+    {1021, kSlider, L"", 47, 126, 118, 14},
+    {S, kLabel, L"饱和调节", 17, 125, 30, 8},
     {1009, kNumberReadOnly, L"", 205, 83, 49, 12},
-    {S, kLabel, L"左声：", 180, 85, 21, 8},
-    {1017, kSlider, L"", 44, 171, 121, 14},
+    {S, kLabel, L"左声：", 179, 85, 25, 8},
+    {1017, kSlider, L"", 47, 171, 118, 14},
     {S, kGroup, L"配置", 174, 25, 137, 222},
-    {1029, kCheck, L"显示鱼漂", 188, 138, 39, 9},
+    {1029, kCheck, L"显示鱼漂", 188, 138, 42, 9},
     {1003, kFrame, L"", 181, 149, 34, 33},
     {1004, kFrame, L"", 217, 149, 34, 33},
     {1005, kSlider, L"", 14, 57, 38, 11},
-    {S, kLabel, L"腐膨次数：", 19, 49, 35, 8},
-    {1030, kCheck, L"测试鱼漂", 230, 138, 39, 9},
+    {S, kLabel, L"腐膨次数：", 19, 49, 40, 8},
+    {1030, kCheck, L"测试鱼漂", 230, 138, 42, 9},
     {1006, kFrame, L"", 179, 186, 129, 56},
     {1040, kButton, L"SaveConfig", 184, 50, 51, 16},
     {1007, kButton, L"LoadConfig", 246, 50, 51, 16},
-    {S, kLabel, L"翻页调节", 17, 174, 29, 8},
+    {S, kLabel, L"翻页调节", 17, 174, 30, 8},
     {1010, kSlider, L"", 14, 77, 38, 11},
     {1027, kSlider, L"", 14, 66, 38, 11},
     {1031, kSlider, L"", 253, 156, 53, 11},
-    {S, kLabel, L"屏幕变化", 17, 194, 29, 8},
+    {S, kLabel, L"屏幕变化", 17, 194, 30, 8},
     {1032, kReadOnly, L"", 64, 234, 109, 13},
     {S, kLabel, L"找漂平均次数", 257, 148, 49, 8},
     {1033, kList, L"", 77, 9, 84, 60},
     {1034, kButton, L"查找魔兽", 7, 7, 46, 16},
     {S, kLabel, L"列表", 57, 11, 15, 8},
-    {S, kLabel, L"Audio Device", 7, 220, 42, 8},
+    {S, kLabel, L"Audio Device", 7, 220, 50, 8},
     {1035, kList, L"", 59, 218, 112, 157},
     {1036, kHiddenFrame, L"", 7, 236, 13, 11},
-    {1037, kCheck, L"保存鼠标", 274, 37, 41, 9},
-    {1038, kCheck, L"异常关机", 184, 37, 41, 9},
+    {1037, kCheck, L"保存鼠标", 271, 37, 41, 9},
+    {1038, kCheck, L"异常关机", 177, 37, 41, 9},
     {1039, kCheck, L"MV", 286, 69, 26, 10},
     {1041, kNumber, L"", 131, 192, 19, 14},
     {S, kLabel, L"定时", 116, 195, 15, 8},
     {S, kLabel, L"小时", 151, 195, 15, 8},
     {1042, kNumberReadOnly, L"", 205, 101, 49, 12},
     {1043, kNumber, L"", 205, 118, 49, 12},
-    {S, kLabel, L"门限：", 180, 119, 21, 8},
-    {S, kLabel, L"右音：", 180, 101, 21, 8},
+    {S, kLabel, L"门限：", 179, 119, 25, 8},
+    {S, kLabel, L"右音：", 179, 101, 25, 8},
     {S, kLabel, L"1甩2=10饵3=5饵", 7, 239, 56, 8},
-    {1044, kSlider, L"", 46, 191, 69, 14},
-    {1045, kCheck, L"异常关WOW", 223, 37, 49, 9},
+    {1044, kSlider, L"", 47, 191, 68, 14},
+    {1045, kCheck, L"异常关WOW", 218, 37, 52, 9},
     {1046, kNumber, L"", 259, 94, 35, 12},
-    {S, kLabel, L"持续：", 260, 83, 22, 9},
-    {S, kLabel, L"ms", 295, 96, 8, 7},
-    {S, kLabel, L"拾取按键：", 260, 107, 35, 9},
-    {1047, kList, L"", 260, 118, 41, 87},
+    {S, kLabel, L"持续：", 260, 83, 30, 9},
+    {S, kLabel, L"ms", 295, 96, 12, 7},
+    {S, kLabel, L"拾取按键：", 260, 107, 44, 9},
+    {1047, kList, L"", 257, 118, 53, 87},
+    // The strip below: tuning without a run.
+    {1120, kCheck, L"试听", 9, 258, 30, 10},
+    {1121, kButton, L"自动门限", 42, 256, 44, 14},
+    {1122, kButton, L"取色", 90, 256, 36, 14},
 };
 
 const wchar_t* ClassFor(Kind k) {
@@ -128,11 +132,6 @@ const SliderRow kSliderRanges[] = {{1015, 0, 360}, {1016, 0, 360}, {1020, 0, 255
 
 const wchar_t* const kLootKeys[] = {L"左键", L"右键", L"SHIFT+左键", L"SHIFT+右键",
                                     L"CTRL+左键", L"CTRL+右键", L"ALT+左键", L"ALT+右键"};
-
-// What a save writes, in its order.
-const char* const kSavedKeys[] = {"m_iMoveDistance3", "m_iColorH", "m_iColorL", "m_iSH", "m_iScreenChange",
-                                  "m_iSL", "m_iVL", "m_iVH", "m_iFishMove", "m_iWaitTime", "m_iDE",
-                                  "m_iDLen", "m_iELen", "m_iAllFindFloatTimes", "m_iKeepTime", "m_iGetKey"};
 
 // One dialog template as stored in the program's resources (DLGTEMPLATEEX).
 struct TemplateItem {
@@ -238,7 +237,7 @@ TEST_F(AppPanel, TemplateResourceMatchesTheTable) {
     DialogTemplate t = ReadTemplate(p.PathOf(L"Fenwater.exe"), IDD_FENWATER_DIALOG);
     EXPECT_EQ(L"Fenwater", t.title);
     EXPECT_EQ(319, t.w);
-    EXPECT_EQ(254, t.h);
+    EXPECT_EQ(290, t.h);
     EXPECT_EQ(L"MS Shell Dlg", t.font);
     EXPECT_EQ(9, t.pointSize);
     const DWORD frame = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -289,7 +288,7 @@ TEST_F(AppPanel, TemplateHasEveryControlInTabOrder) {
 
     RECT client;
     GetClientRect(panel, &client);
-    const double ux = client.right / 319.0, uy = client.bottom / 254.0;  // pixels per dialog unit
+    const double ux = client.right / 319.0, uy = client.bottom / 290.0;  // pixels per dialog unit
 
     std::vector<HWND> children;
     // The audio engine's own small child window (made at start-up at 1036's place) is no
@@ -515,19 +514,77 @@ TEST_F(AppPanel, SaveConfigWritesSixteenKeysAndKeepsForeignLines) {
     EXPECT_NE(std::string::npos, text.find("m_iGetKey=7\r\n\r\n[friends]\r\nname=value\r\n")) << text;
 }
 
-TEST_F(AppPanel, SaveConfigAlwaysWritesIntoTheProgramFolder) {
-    StartPanel();
-    p.DragSlider(1044, 66);
-    // A name typed with another folder: the file still lands beside the program, keys in order.
-    UseFileDialog(1040, L"C:\\users\\Public\\fw-elsewhere.ini");
-    EXPECT_EQ(L"保存成功", AnswerMessage());
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\users\\Public\\fw-elsewhere.ini"));
-    std::string want = "[config]\r\n";
-    for (const char* k : kSavedKeys) {
-        const char* v = std::string(k) == "m_iScreenChange" ? "66" : std::string(k) == "m_iAllFindFloatTimes" ? "1" : "0";
-        want += std::string(k) + "=" + v + "\r\n";
+// A folder beside the program's for files the player picks elsewhere; emptied and removed at the end.
+struct OtherFolder {
+    explicit OtherFolder(const PanelDriver& p) : path(p.PathOf(L"elsewhere")) { CreateDirectoryW(path.c_str(), nullptr); }
+    ~OtherFolder() {
+        for (const wchar_t* name : {L"picked.ini", L"lake.ini"}) DeleteFileW(Of(name).c_str());
+        RemoveDirectoryW(path.c_str());
     }
-    EXPECT_EQ(want, p.ReadFile(L"fw-elsewhere.ini"));
+    std::wstring Of(const wchar_t* name) const { return path + L"\\" + name; }
+    std::wstring path;
+};
+
+// "SaveConfig" writes the file the player picked, in whatever folder that is, and nothing beside
+// the program.
+TEST_F(AppPanel, SaveConfigWritesTheFileThePlayerPicked) {
+    StartPanel();
+    OtherFolder other(p);
+    p.DragSlider(1044, 66);
+    UseFileDialog(1040, other.Of(L"picked.ini"));
+    EXPECT_EQ(L"保存成功", AnswerMessage());
+    EXPECT_FALSE(p.FileExists(L"picked.ini"));
+    EXPECT_EQ("[config]\r\nm_iMoveDistance3=0\r\nm_iColorH=0\r\nm_iColorL=0\r\nm_iSH=0\r\n"
+              "m_iScreenChange=66\r\nm_iSL=0\r\nm_iVL=0\r\nm_iVH=0\r\nm_iFishMove=0\r\nm_iWaitTime=0\r\n"
+              "m_iDE=0\r\nm_iDLen=0\r\nm_iELen=0\r\nm_iAllFindFloatTimes=1\r\nm_iKeepTime=0\r\n"
+              "m_iGetKey=0\r\n",
+              p.ReadFile(L"elsewhere\\picked.ini"));
+}
+
+// "LoadConfig" reads the file the player picked, not a file of the same name beside the program.
+TEST_F(AppPanel, LoadConfigReadsTheFileThePlayerPicked) {
+    p.WriteFile(L"lake.ini", "[config]\r\nm_iColorL=11\r\nm_iWaitTime=1111\r\n");
+    StartPanel();
+    OtherFolder other(p);
+    p.WriteFile(L"elsewhere\\lake.ini", "[config]\r\nm_iColorL=22\r\nm_iWaitTime=2222\r\nm_iKeepTime=9000\r\n");
+    UseFileDialog(1007, other.Of(L"lake.ini"));
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(22, p.SliderPos(1015));
+    EXPECT_EQ(L"2222", p.Text(1008));
+    EXPECT_EQ(L"9000", p.Text(1046));
+    EXPECT_FALSE(p.AnyMessageBox());
+}
+
+// Some other file picked by mistake: a message naming it, and every setting stays.
+TEST_F(AppPanel, LoadConfigOfAFileWithoutConfigSectionSaysSoAndChangesNothing) {
+    p.WriteFile(L"Config.ini", "[config]\r\nm_iColorL=44\r\nm_iWaitTime=3100\r\n");
+    p.WriteFile(L"desktop.ini", "[.ShellClassInfo]\r\nm_iColorL=5\r\nIconResource=x.dll,3\r\n");
+    StartPanel();
+    UseFileDialog(1007, L"desktop.ini");
+    const std::wstring text = AnswerMessage();
+    EXPECT_NE(std::wstring::npos, text.find(p.PathOf(L"desktop.ini"))) << testing::PrintToString(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"[config]")) << testing::PrintToString(text);
+    EXPECT_EQ(44, p.SliderPos(1015));
+    EXPECT_EQ(L"3100", p.Text(1008));
+}
+
+// A Config.ini saved by a Windows editor with a byte order mark and a quoted value reads as the
+// platform reads it, and a save over it keeps the mark.
+TEST_F(AppPanel, HandEditedSettingsFileWithByteOrderMarkAndQuotes) {
+    p.WriteFile(L"Config.ini", "\xEF\xBB\xBF[config]\r\nm_iWaitTime=\"1500\"\r\nm_iColorL=44\r\n");
+    StartPanel();
+    EXPECT_EQ(L"1500", p.Text(1008));
+    EXPECT_EQ(44, p.SliderPos(1015));
+    UseFileDialog(1040, L"config.ini");
+    HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h) && !GetDlgItem(h, 1000); });
+    ASSERT_NE(nullptr, box);
+    if (GetDlgItem(box, IDYES)) {  // the overwrite question of the file dialog
+        ASSERT_TRUE(p.Answer(box, IDYES));
+    }
+    EXPECT_EQ(L"保存成功", AnswerMessage());
+    const std::string text = p.ReadFile(L"Config.ini");
+    EXPECT_EQ(0u, text.find("\xEF\xBB\xBF[config]\r\nm_iWaitTime=1500\r\nm_iColorL=44\r\nm_iMoveDistance3=0\r\n"))
+        << text;
 }
 
 TEST_F(AppPanel, FailedSaveSaysSoAndNamesTheFile) {
@@ -559,8 +616,7 @@ TEST_F(AppPanel, LoadConfigRestoresSettingsAndMovesTheSliders) {
     StartPanel();
     ASSERT_TRUE(p.SetText(1011, L"99"));  // a panel-only setting: a load leaves it alone
     UseFileDialog(1007, L"lake.ini");
-    ASSERT_TRUE(p.Sync());
-    Sleep(300);
+    ASSERT_TRUE(p.Sync());            // the load has been handled, any box it shows is up
     EXPECT_FALSE(p.AnyMessageBox());  // no confirmation after a load
     struct { int id, pos; } sliders[] = {{1015, 15}, {1016, 280}, {1020, 20}, {1021, 200}, {1018, 30},
                                          {1019, 240}, {1017, 12}, {1005, 1}, {1010, 2}, {1027, 3},

@@ -37,11 +37,9 @@ protected:
         pond = std::make_unique<PondProcess>(kPondPlace + args);
         ASSERT_TRUE(pond->Ok()) << "pond.exe did not start";
     }
-    // A posted click is handled after a sent message may already have returned: give the panel
-    // time to reach it (it may wait on the game window's resize), then sync.
+    // Clicks and returns once the panel has handled the click.
     void Do(int id) {
         p.Click(id);
-        Sleep(120);
         ASSERT_TRUE(p.Sync());
     }
     void FindAndInitialize() {
@@ -254,7 +252,7 @@ TEST_F(E2eFishing, MovingThePondWhileListeningStopsTheRun) {
         const bool start = p.IsEnabled(1001), stop = p.IsEnabled(1002);
         bothOff = bothOff || (!start && !stop);
         return !stop;
-    }, 3000, 1)) << "the run stopped";
+    }, 20000, 1)) << "the run stopped";
     EXPECT_TRUE(bothOff) << "both run buttons were disabled";
     EXPECT_TRUE(Idle()) << "the recording closed: 开始钓鱼 enabled again";
 

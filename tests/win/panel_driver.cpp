@@ -122,7 +122,24 @@ bool PanelDriver::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
 bool PanelDriver::Sync(DWORD timeoutMs) const {
     bool ok = false;
     SendWithTimeout(panel_, WM_NULL, 0, 0, &ok, timeoutMs);
-    return ok;
+    if (!ok) return false;
+    // A sent message is handled before anything posted, so WM_NULL alone can come back while a
+    // posted click still waits in the queue (or before the panel has even looked at it). A
+    // marker posted now queues behind everything posted so far; once the panel's thread has
+    // dispatched it, the earlier messages have been handled (a modal box or a wait on another
+    // window included: those loops dispatch it too, in order). The marker is the text limit of
+    // the read-only status line, which nothing else sets; each call uses a number of its own.
+    HWND status = GetDlgItem(panel_, 1032);
+    if (!status) return true;
+    static LONG calls = 0;
+    const LRESULT marker = 0x40000000 + InterlockedIncrement(&calls);
+    if (!PostMessageW(status, EM_SETLIMITTEXT, static_cast<WPARAM>(marker), 0)) return false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (SendWithTimeout(status, EM_GETLIMITTEXT, 0, 0, &ok, timeoutMs) == marker && ok) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(2);
+    }
 }
 
 void PanelDriver::Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

@@ -36,8 +36,9 @@ public:
     HWND Panel() const { return panel_; }
     HWND Item(int id) const { return GetDlgItem(panel_, id); }
 
-    // Returns once the panel has handled everything posted so far (false if it did not answer).
-    bool Sync(DWORD timeoutMs = 5000) const;
+    // Returns once the panel has handled everything posted so far (false if it did not answer
+    // within the bound, which is generous so that a loaded machine is never taken for a hang).
+    bool Sync(DWORD timeoutMs = 20000) const;
 
     // ---- controls of the panel (or of another dialog of the program where a HWND is taken)
     void Click(int id) const { Click(Item(id)); }

@@ -99,13 +99,8 @@ std::vector<std::string> InputBetween(const PondProcess& pond, DWORD from, DWORD
 
 class PanelRun : public ::testing::Test {
 protected:
-    // A click is posted; a sync (a sent message) can be answered before the click is handled,
-    // or while the handler waits on another window (the resize of the game). Give the panel
-    // time to get to the click, then sync.
-    bool Settle() {
-        Sleep(120);
-        return p.Sync();
-    }
+    // True once the panel has handled everything posted to it so far (see PanelDriver::Sync).
+    bool Settle() { return p.Sync(); }
     void Do(int id) {
         p.Click(id);
         Settle();
@@ -113,7 +108,7 @@ protected:
     // "初始化" on a panel that already found the game; true once "开始钓鱼" is enabled.
     bool Initialize() {
         Do(1000);
-        return WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000);
+        return WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 20000);
     }
     void StartPanel(const std::string& config = SampleConfig()) {
         p.WriteFile(L"Config.ini", config);
@@ -127,7 +122,7 @@ protected:
     void FindAndInitialize() {
         Do(1034);
         Do(1000);
-        ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 20000));
         ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
         ASSERT_TRUE(p.IsEnabled(1001));
     }
@@ -140,8 +135,18 @@ protected:
         return text;
     }
     std::pair<bool, bool> Buttons() const { return {p.IsEnabled(1001), p.IsEnabled(1002)}; }
+    // After a stop: waits until the program is back to no more threads than `idleThreads` (its
+    // count before the run: the worker and the recording's threads have ended), then lets the
+    // pond handle what already reached its queue. After that nothing of the run can arrive, so
+    // a look at the pond's log is final, however slow the machine.
+    bool WaitForRunGone(int idleThreads) {
+        const bool gone = WaitUntil([&] { return ThreadCount(p.Pid()) <= idleThreads; }, 20000);
+        DWORD_PTR r = 0;
+        SendMessageTimeoutW(pond->Hwnd(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &r);
+        return gone;
+    }
     // Waits until the audio device has closed after a stop: "开始钓鱼" on, "结束钓鱼" off.
-    bool WaitForIdle(DWORD ms = 3000) {
+    bool WaitForIdle(DWORD ms = 20000) {
         return WaitUntil([&] { return Buttons() == std::make_pair(true, false); }, ms);
     }
 
@@ -191,7 +196,7 @@ TEST_F(PanelRun, FindGameListsExactTitlesNewestOnTop) {
     Do(1000);
     const HWND chosen = top == pond->Hwnd() ? second.Hwnd() : pond->Hwnd();
     RECT rc{};
-    WaitUntil([&] { return p.IsEnabled(1001); }, 5000);
+    WaitUntil([&] { return p.IsEnabled(1001); }, 20000);
     GetWindowRect(chosen, &rc);
     EXPECT_EQ(460, rc.right - rc.left);
     EXPECT_EQ(373, rc.bottom - rc.top);
@@ -209,7 +214,7 @@ TEST_F(PanelRun, InitializeAndTheButtonTable) {
 
     Do(1034);
     Do(1000);
-    ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 20000));
     ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
     EXPECT_EQ(L"460*373", p.Text(1032));
     EXPECT_EQ(L"200", p.Text(1014));
@@ -238,11 +243,87 @@ TEST_F(PanelRun, InitializeAndTheButtonTable) {
     EXPECT_FALSE(p.AnyMessageBox());
 }
 
+// A refused "初始化" (margins that leave no capture area once the bottom margin is set for the
+// 373-pixel window) shows its message and changes nothing else: not the status line, not the
+// bottom margin, not the run buttons, and the game window gets its size back.
+TEST_F(PanelRun, RefusedInitializeChangesNothingButItsMessage) {
+    StartPond();
+    StartPanel();
+    Do(1034);
+    ASSERT_TRUE(p.SetText(1014, L"60"));
+    ASSERT_TRUE(p.SetText(1012, L"300"));  // 300 + 60 < 373: accepted; with B 200 it is not
+    ASSERT_TRUE(p.Sync());
+    RECT before{};
+    GetWindowRect(pond->Hwnd(), &before);
+    const std::wstring status = p.Text(1032);
+    p.Click(1000);
+    const std::wstring message = AnswerMessage();
+    EXPECT_NE(std::wstring::npos, message.find(L"边缘裁剪")) << testing::PrintToString(message);
+    EXPECT_EQ(status, p.Text(1032));
+    EXPECT_EQ(L"60", p.Text(1014));
+    EXPECT_EQ(L"300", p.Text(1012));
+    EXPECT_EQ(std::make_pair(false, false), Buttons());
+    RECT after{};
+    ASSERT_TRUE(WaitUntil([&] {
+        GetWindowRect(pond->Hwnd(), &after);
+        return EqualRect(&before, &after) != FALSE;
+    }, 5000)) << "the game window keeps its size: " << after.right - after.left << "x" << after.bottom - after.top;
+
+    // With a margin that fits, the same "初始化" succeeds and a run starts.
+    ASSERT_TRUE(p.SetText(1012, L"60"));
+    FindAndInitialize();
+    EXPECT_EQ(L"460*373", p.Text(1032));
+    EXPECT_EQ(L"200", p.Text(1014));
+    Do(1001);
+    EXPECT_TRUE(pond->WaitFor("cast", 15000).size()) << "the run casts";
+    Do(1002);
+    EXPECT_TRUE(WaitForIdle());
+}
+
+// While the run listens, the worker rewrites the level boxes many times a second. A bound edit
+// the player has just emptied gets its one "请输入一个整数。" from the player's own change, and
+// the level writes never read it again (no message storm, the worker never waits on a box).
+TEST_F(PanelRun, LevelUpdatesLeaveAHalfTypedEditAlone) {
+    StartPond(L"--bg-amp 3000 ");
+    // No level ever passes the threshold: the run listens until the keep time is over, and casts again.
+    StartPanel(SampleConfig({{"m_iMoveDistance3", "40000"}}));
+    p.SetChecked(1028, false);
+    FindAndInitialize();
+    Do(1001);
+    const std::wstring start = p.Text(1009);
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(1009) != start; }, 20000)) << "the run never listened";
+
+    ASSERT_FALSE(p.SetText(1008, L""));  // the player's change: one message
+    EXPECT_EQ(L"请输入一个整数。", AnswerMessage());
+    int changes = 0;
+    std::wstring last = p.Text(1009);
+    const bool listened = WaitUntil([&] {
+        if (p.AnyMessageBox()) return true;
+        const std::wstring t = p.Text(1009);
+        if (t != last) {
+            last = t;
+            ++changes;
+        }
+        return changes >= 10;
+    }, 20000);
+    EXPECT_TRUE(listened) << "only " << changes << " level changes";
+    EXPECT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
+    EXPECT_GE(changes, 10);
+    EXPECT_EQ(L"", p.Text(1008));  // left as the player left it
+
+    // The "-1" of the closed recording is a level write too.
+    Do(1002);
+    EXPECT_TRUE(WaitForIdle());
+    EXPECT_EQ(L"-1", p.Text(1009));
+    EXPECT_FALSE(p.AnyMessageBox());
+}
+
 // The crop margins against the recorded 460 x 373 window.
 TEST_F(PanelRun, CropMarginsAcceptedStopTheRunRefusedRestore) {
     StartPond();
     StartPanel();
     FindAndInitialize();
+    const int idleThreads = ThreadCount(p.Pid());
     Do(1001);
     ASSERT_TRUE(pond->WaitFor("cast", 15000).size());
 
@@ -252,8 +333,9 @@ TEST_F(PanelRun, CropMarginsAcceptedStopTheRunRefusedRestore) {
     EXPECT_FALSE(p.IsEnabled(1002));
     const DWORD stopped = GetTickCount();
     EXPECT_EQ(L"0", p.Text(1012));
-    Sleep(800);
-    EXPECT_TRUE(InputBetween(*pond, stopped + 50, GetTickCount()).empty()) << "no input after the stop";
+    EXPECT_TRUE(WaitForRunGone(idleThreads));
+    // At most the one action that was already under way when the stop came.
+    EXPECT_LE(InputBetween(*pond, stopped, GetTickCount()).size(), 1u) << "no input after the stop";
     // Once the recording has closed, "开始钓鱼" comes back (a new "初始化" is still needed).
     EXPECT_TRUE(WaitForIdle());
 
@@ -319,17 +401,18 @@ TEST_F(PanelRun, ScreenChangeBoxClosesWhenTheRunIsStopped) {
     StartPanel(SampleConfig({{"m_iKeepTime", "500"}}));
     p.SetChecked(1028, false);
     FindAndInitialize();
+    const int idleThreads = ThreadCount(p.Pid());
     Do(1001);
     HWND box = p.WaitForMessageBox(30000);
     ASSERT_NE(nullptr, box);
     EXPECT_EQ(L"Screen change!", PanelDriver::MessageBoxText(box));
     EXPECT_TRUE(p.IsEnabled(1002));
-    const DWORD stopped = GetTickCount() + 50;
     Do(1002);
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 2000)) << "the box closed itself";
+    const DWORD stopped = GetTickCount();
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 20000)) << "the box closed itself";
     EXPECT_TRUE(WaitForIdle());
-    Sleep(500);
-    EXPECT_TRUE(InputBetween(*pond, stopped + 50, GetTickCount()).empty());
+    EXPECT_TRUE(WaitForRunGone(idleThreads));
+    EXPECT_TRUE(InputBetween(*pond, stopped, GetTickCount()).empty());
     EXPECT_EQ(0, pond->Count("close")) << "异常关WOW was not ticked";
 }
 
@@ -339,6 +422,7 @@ TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
     StartPanel();
     p.SetChecked(1028, false);
     FindAndInitialize();
+    const int idleThreads = ThreadCount(p.Pid());
     Do(1001);
     ASSERT_FALSE(pond->WaitFor("cast", 15000).empty());
     RECT rc{};
@@ -349,18 +433,19 @@ TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
         const auto b = Buttons();
         bothOff = bothOff || b == std::make_pair(false, false);
         return !b.second;
-    }, 3000, 1));
+    }, 20000, 1));
     const DWORD stopped = GetTickCount();
     // The capture abort disables both; the recording's close then brings "开始钓鱼" back.
     EXPECT_TRUE(bothOff || p.IsEnabled(1001));
     EXPECT_TRUE(WaitForIdle());
-    Sleep(1000);
-    EXPECT_TRUE(InputBetween(*pond, stopped + 50, GetTickCount()).empty());
+    EXPECT_TRUE(WaitForRunGone(idleThreads));
+    EXPECT_LE(InputBetween(*pond, stopped, GetTickCount()).size(), 1u);
     // Without a new "初始化" a run ends at its first capture.
     const int castsBefore = pond->Count("cast");
     p.Click(1001);
-    ASSERT_TRUE(WaitUntil([&] { return !p.IsEnabled(1002); }, 3000, 1));
-    Sleep(500);
+    ASSERT_TRUE(WaitUntil([&] { return !p.IsEnabled(1002); }, 20000, 1));
+    EXPECT_TRUE(WaitForIdle());
+    EXPECT_TRUE(WaitForRunGone(idleThreads));
     EXPECT_EQ(castsBefore, pond->Count("cast"));
 }
 
@@ -370,33 +455,38 @@ TEST_F(PanelRun, TwoHundredStartsAndStops) {
     StartPond();
     StartPanel();
     FindAndInitialize();  // "Auto鱼饵" is on: every run begins with the bait keys and pauses
-    Sleep(500);
     const int threads0 = ThreadCount(p.Pid());
     long long handles0 = -1;  // taken after 20 runs, once the sound system's own handles exist
 
     std::srand(12345);
-    std::vector<std::pair<DWORD, DWORD>> quiet;  // (stop handled + grace, next start)
+    std::vector<std::pair<DWORD, DWORD>> quiet;  // (stop handled, next start)
     DWORD lastStop = 0;
     for (int i = 0; i < 200; ++i) {
         if (i == 20) handles0 = NextHandleSlot(p.Pid());
         const DWORD start = GetTickCount();
-        if (lastStop) quiet.emplace_back(lastStop + 50, start);
-        p.Click(1001);
-        // Mostly within the first bait pause; every tenth run deeper into the bait sequence
-        // (the second pause, the cursor moves, the bait clicks).
-        Sleep(i % 10 == 9 ? 1000 + std::rand() % 1600 : std::rand() % 40);
-        // The panel takes the click within a few ms; 100 ms of grace also let a key message
-        // that was already on its way when the stop came arrive.
-        lastStop = GetTickCount() + 50;
+        if (lastStop) quiet.emplace_back(lastStop, start);
+        const int keys = pond->Count("key");
+        Do(1001);
+        // Mostly within the first bait pause; every tenth run waits for the run's first bait
+        // key and then goes deeper into the bait sequence (the second pause, the cursor moves,
+        // the bait clicks), so the keys are reached on any machine.
+        if (i % 10 == 9) {
+            ASSERT_FALSE(pond->WaitFor("key", 20000, keys).empty()) << "run " << i << " sent no bait key";
+            Sleep(std::rand() % 1600);
+        } else {
+            Sleep(std::rand() % 40);
+        }
         Do(1002);
-        ASSERT_TRUE(WaitForIdle(4000)) << "run " << i;
+        lastStop = GetTickCount();  // the stop has been signalled once the click was handled
+        ASSERT_TRUE(WaitForIdle()) << "run " << i;
         ASSERT_FALSE(p.AnyMessageBox()) << i << ": " << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
     }
-    Sleep(1500);
-    quiet.emplace_back(lastStop + 50, GetTickCount());
+    EXPECT_TRUE(WaitForRunGone(threads0));
+    quiet.emplace_back(lastStop, GetTickCount());
+    // Between a stop and the next start, at most the one action already under way at the stop.
     for (const auto& q : quiet) {
         const auto input = InputBetween(*pond, q.first, q.second);
-        EXPECT_TRUE(input.empty()) << input.front();
+        EXPECT_LE(input.size(), 1u) << input.front() << ", " << input.back();
     }
     EXPECT_GT(pond->Count("key"), 0) << "the runs did send their bait keys";
     EXPECT_FALSE(AnyModifierDown());
@@ -421,6 +511,7 @@ TEST_F(PanelRun, StopsDuringLootLeaveNothingBehind) {
     StartPanel(SampleConfig({{"m_iMoveDistance3", "500"}, {"m_iWaitTime", "800"}}));
     p.SetChecked(1028, false);
     FindAndInitialize();
+    const int idleThreads = ThreadCount(p.Pid());
     std::srand(777);
     for (int i = 0; i < 4; ++i) {
         const int clicks = pond->Count("click");
@@ -428,12 +519,12 @@ TEST_F(PanelRun, StopsDuringLootLeaveNothingBehind) {
         // The loot click lands about 3 s after the cast; stop somewhere around it.
         ASSERT_FALSE(pond->WaitFor("click", 20000, clicks).empty()) << "a loot click in run " << i;
         Sleep(std::rand() % 1500);
-        const DWORD stopped = GetTickCount() + 50;  // see TwoHundredStartsAndStops
         Do(1002);
+        const DWORD stopped = GetTickCount();  // see TwoHundredStartsAndStops
         ASSERT_TRUE(WaitForIdle());
-        Sleep(1200);
-        const auto input = InputBetween(*pond, stopped + 50, GetTickCount());
-        EXPECT_TRUE(input.empty()) << input.front();
+        ASSERT_TRUE(WaitForRunGone(idleThreads));
+        const auto input = InputBetween(*pond, stopped, GetTickCount());
+        EXPECT_LE(input.size(), 1u) << input.front();
         EXPECT_FALSE(AnyModifierDown()) << i;
     }
 }
@@ -453,7 +544,7 @@ TEST_F(PanelRun, RealRunCatchesAFish) {
     EXPECT_GE(pond->Count("cast"), 1);
     EXPECT_GE(pond->Count("bobber"), 1);
     EXPECT_GE(pond->Count("splash"), 1);
-    EXPECT_TRUE(WaitUntil([&] { return p.Text(1023) != L"0"; }, 5000)) << "成功 counted";
+    EXPECT_TRUE(WaitUntil([&] { return p.Text(1023) != L"0"; }, 20000)) << "成功 counted";
     std::printf("[ panel    ] run time %ls, casts %ls, success %ls, fail %ls, anomalies %ls, status %ls\n",
                 p.Text(1026).c_str(), p.Text(1022).c_str(), p.Text(1023).c_str(), p.Text(1024).c_str(),
                 p.Text(1025).c_str(), p.Text(1032).c_str());

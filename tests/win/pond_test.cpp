@@ -163,16 +163,22 @@ double MeanGrey(const Shot& s) {
     return s.px.empty() ? 0 : sum / s.px.size();
 }
 
-// Global input, as a player's mouse and keyboard produce it.
-void ClickAt(HWND hwnd, int sx, int sy, bool right, BYTE modifier) {
-    SetForegroundWindow(hwnd);
+// Global input, as a player's mouse and keyboard produce it. Waits for the cursor to be there
+// before the click and for the pond to log the click afterwards, so clicks stay in order and
+// none is taken for another on a slow machine.
+void ClickAt(const Pond& pond, int sx, int sy, bool right, BYTE modifier) {
+    const int clicks = static_cast<int>(pond.All("click").size());
+    SetForegroundWindow(pond.Hwnd());
     SetCursorPos(sx, sy);
-    Sleep(60);
+    for (DWORD t0 = GetTickCount(); GetTickCount() - t0 < 10000; Sleep(5)) {
+        POINT at{};
+        if (GetCursorPos(&at) && at.x == sx && at.y == sy) break;
+    }
     if (modifier) keybd_event(modifier, 0, 0, 0);
     mouse_event(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     mouse_event(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     if (modifier) keybd_event(modifier, 0, KEYEVENTF_KEYUP, 0);
-    Sleep(150);
+    pond.WaitFor("click", 10000, clicks);
 }
 
 TEST(PondWin, CastShowsABobberOfTheConfiguredColourInsideTheFishingArea) {
@@ -215,16 +221,21 @@ TEST(PondWin, CastShowsABobberOfTheConfiguredColourInsideTheFishingArea) {
     EXPECT_LE(y + r + 2, T + H);
     EXPECT_GE(Int(bob, "tick") - Int(cast, "tick"), 200 - 20);
 
-    Sleep(200);
-    Shot after = Capture(pond.Hwnd(), L, T, W, H);
+    // The bobber is drawn at the pond's next paint: look until it shows (a loaded machine may
+    // take a while), then judge that picture.
     int onBobber = 0, onBobberBefore = 0, elsewhereNew = 0;
-    for (int yy = 0; yy < H; ++yy)
-        for (int xx = 0; xx < W; ++xx) {
-            bool onIt = std::hypot(double(L + xx - x), double(T + yy - y)) <= r + 3;
-            bool now = Near(after.at(xx, yy), 250, 210, 0, 30), then = Near(before.at(xx, yy), 250, 210, 0, 30);
-            if (onIt) { onBobber += now; onBobberBefore += then; }
-            else elsewhereNew += now && !then;
-        }
+    const DWORD t0 = GetTickCount();
+    do {
+        Shot after = Capture(pond.Hwnd(), L, T, W, H);
+        onBobber = onBobberBefore = elsewhereNew = 0;
+        for (int yy = 0; yy < H; ++yy)
+            for (int xx = 0; xx < W; ++xx) {
+                bool onIt = std::hypot(double(L + xx - x), double(T + yy - y)) <= r + 3;
+                bool now = Near(after.at(xx, yy), 250, 210, 0, 30), then = Near(before.at(xx, yy), 250, 210, 0, 30);
+                if (onIt) { onBobber += now; onBobberBefore += then; }
+                else elsewhereNew += now && !then;
+            }
+    } while (onBobber < int(0.6 * 3.14159 * r * r) && GetTickCount() - t0 < 10000 && (Sleep(20), true));
     EXPECT_GE(onBobber, int(0.6 * 3.14159 * r * r)) << "the bobber shows at the logged place";
     EXPECT_EQ(0, onBobberBefore);
     EXPECT_LT(elsewhereNew, 4) << "nothing else of that colour appeared";
@@ -310,16 +321,16 @@ TEST(PondWin, ShiftRightClickOnTheBobberDuringTheBiteIsACatchAndAnythingElseAMis
     ASSERT_FALSE(bob.empty());
     const int sx = Int(bob, "sx"), sy = Int(bob, "sy");
 
-    ClickAt(pond.Hwnd(), sx, sy, true, VK_SHIFT);  // before the splash: too early
+    ClickAt(pond, sx, sy, true, VK_SHIFT);  // before the splash: too early
     Event early = pond.WaitFor("miss", 2000, 0);
     ASSERT_FALSE(early.empty());
     EXPECT_EQ("early", early["reason"]);
 
     ASSERT_FALSE(pond.WaitFor("splash", 4000).empty());
-    ClickAt(pond.Hwnd(), sx, sy, true, 0);                 // right, but without SHIFT
-    ClickAt(pond.Hwnd(), sx, sy, false, VK_SHIFT);         // SHIFT, but the left button
-    ClickAt(pond.Hwnd(), sx + 30, sy, true, VK_SHIFT);     // beside the bobber
-    ClickAt(pond.Hwnd(), sx, sy, true, VK_SHIFT);          // the loot click
+    ClickAt(pond, sx, sy, true, 0);                 // right, but without SHIFT
+    ClickAt(pond, sx, sy, false, VK_SHIFT);         // SHIFT, but the left button
+    ClickAt(pond, sx + 30, sy, true, VK_SHIFT);     // beside the bobber
+    ClickAt(pond, sx, sy, true, VK_SHIFT);          // the loot click
     Event caught = pond.WaitFor("catch", 2000);
     ASSERT_FALSE(caught.empty());
     EXPECT_EQ("1", caught["n"]);
@@ -357,7 +368,7 @@ TEST(PondWin, AltLeftLootIsRecognisedAndThePondKeepsRunning) {
     Event bob = pond.WaitFor("bobber", 3000);
     ASSERT_FALSE(bob.empty());
     ASSERT_FALSE(pond.WaitFor("splash", 3000).empty());
-    ClickAt(pond.Hwnd(), Int(bob, "sx"), Int(bob, "sy"), false, VK_MENU);
+    ClickAt(pond, Int(bob, "sx"), Int(bob, "sy"), false, VK_MENU);
     Event caught = pond.WaitFor("catch", 2000);
     EXPECT_FALSE(caught.empty()) << "click logged as: " << pond.WaitFor("click", 10)["mods"];
     EXPECT_EQ("ALT", pond.WaitFor("click", 10)["mods"]);
@@ -374,21 +385,25 @@ TEST(PondWin, BaitKeysAndClicksAreLoggedAndWmCloseEndsThePond) {
     pond.Key('2');
     pond.Key('0');
     EXPECT_EQ("open", pond.WaitFor("bait_panel", 2000)["state"]);
-    ClickAt(pond.Hwnd(), wr.left + 90, wr.top + 320, false, 0);   // the bait button
-    ClickAt(pond.Hwnd(), wr.left + 190, wr.top + 320, false, 0);  // the confirm button
+    ClickAt(pond, wr.left + 90, wr.top + 320, false, 0);   // the bait button
+    ClickAt(pond, wr.left + 190, wr.top + 320, false, 0);  // the confirm button
     pond.Key('0');
     pond.Key('3');
 
     // The whole picture changes at the given time.
     Shot water = Capture(pond.Hwnd(), 120, 60, 200, 113);
     ASSERT_FALSE(pond.WaitFor("scene_change", 4000).empty());
-    Sleep(200);
-    Shot other = Capture(pond.Hwnd(), 120, 60, 200, 113);
+    // The new picture shows from the pond's next paint on: look until it does.
     int differ = 0;
-    for (size_t i = 0; i < water.px.size(); ++i) {
-        uint32_t o = other.px[i];
-        differ += !Near(water.px[i], (o >> 16) & 255, (o >> 8) & 255, o & 255, 40);
-    }
+    const DWORD t0 = GetTickCount();
+    do {
+        Shot other = Capture(pond.Hwnd(), 120, 60, 200, 113);
+        differ = 0;
+        for (size_t i = 0; i < water.px.size(); ++i) {
+            uint32_t o = other.px[i];
+            differ += !Near(water.px[i], (o >> 16) & 255, (o >> 8) & 255, o & 255, 40);
+        }
+    } while (differ <= int(water.px.size() / 2) && GetTickCount() - t0 < 10000 && (Sleep(20), true));
     EXPECT_GT(differ, int(water.px.size() / 2));
 
     PostMessageW(pond.Hwnd(), WM_CLOSE, 0, 0);

@@ -105,12 +105,23 @@ TEST_F(VisionCapture, NoWindowAndTooSmallWindowAreRefusedAndChangeNoPicture) {
     ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
     const auto good = capture.CurrentImages();
 
+    // The player resized the game meanwhile; the refused initialisation gives it that size back
+    // and leaves the settings alone.
+    SetWindowPos(game.hwnd(), nullptr, 30, 40, 600, 450, SWP_NOZORDER | SWP_NOACTIVATE);
     s.m_iCropL = 320;  // 460 - 320 - 140 = 0 pixels wide
+    s.m_iCropB = 77;
     r = capture.InitializeCapture(game.hwnd());
     EXPECT_EQ(InitStatus::TooSmall, r.status);
     EXPECT_NE(std::wstring::npos, r.message.find(L"边缘裁剪")) << "the message names the margins";
     EXPECT_EQ(L"460*373", r.statusText);
     EXPECT_EQ(good, capture.CurrentImages());
+    EXPECT_EQ(77, static_cast<int>(s.m_iCropB));
+    RECT rc{};
+    GetWindowRect(game.hwnd(), &rc);
+    EXPECT_EQ(30, rc.left);
+    EXPECT_EQ(40, rc.top);
+    EXPECT_EQ(600, rc.right - rc.left);
+    EXPECT_EQ(450, rc.bottom - rc.top);
 
     HWND gone = game.hwnd();
     game.Destroy();

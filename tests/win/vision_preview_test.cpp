@@ -75,24 +75,4 @@ TEST_F(VisionPreviewPanel, MaskOfAnyWidthIsStretchedInsideTheBorder) {
     EXPECT_NE(0xFFFFFFu, Shown(1006, 0, h / 2));      // the frame's own edge is left alone
 }
 
-TEST_F(VisionPreviewPanel, PanelPreviewDrawsFramesAndWritesLevels) {
-    SharedInt left{0}, right{0};
-    CPanelVisionPreview preview(panel, left, right);
-    cv::Mat patch(20, 20, CV_8UC4, cv::Scalar(20, 20, 230, 0));
-    preview.DrawImage(1003, patch);
-    EXPECT_EQ(0xE61414u, Shown(1003, 10, 10));
-    cv::Mat white(20, 20, CV_8UC1, cv::Scalar(255));
-    preview.DrawImage(1004, white);
-    EXPECT_EQ(0xFFFFFFu, Shown(1004, 20, 20));
-
-    preview.ShowLevels(1234, -5);
-    EXPECT_EQ(1234, static_cast<int>(left));
-    EXPECT_EQ(-5, static_cast<int>(right));
-    wchar_t text[32];
-    GetDlgItemTextW(panel, 1009, text, 32);
-    EXPECT_EQ(std::wstring(L"1234"), text);
-    GetDlgItemTextW(panel, 1042, text, 32);
-    EXPECT_EQ(std::wstring(L"-5"), text);
-}
-
 }  // namespace

@@ -511,6 +511,9 @@ void Fail(const std::string& msg) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
+    // The game is DPI-aware and lives in physical pixels; on a scaled display the stand-in
+    // must too, or the system would stretch its picture and scale its coordinates.
+    SetProcessDPIAware();
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::vector<std::string> args;

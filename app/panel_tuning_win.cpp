@@ -1,0 +1,325 @@
+// Tuning without a run: "试听" shows the recording levels live, "自动门限" proposes a bite
+// threshold from a few seconds of background sound, "取色" takes the bobber's colour from one
+// click, and while "测试鱼漂" is ticked between runs the mask frame follows the game picture.
+// Everything here runs on the user-interface thread and never waits for the worker.
+#include "app/panel_win.h"
+
+#include <cwchar>
+
+#include "fishing/input_win.h"
+#include "vision/bobber_finder.h"
+#include "vision/colour_pick.h"
+#include "vision/preview_win.h"
+
+namespace {
+
+// The texts of this file, in one place.
+namespace text {
+constexpr const wchar_t* kListenPeak = L"试听：3 秒内峰值 %d";
+constexpr const wchar_t* kMeasuring = L"自动门限：正在听背景声……";
+constexpr const wchar_t* kProposed = L"背景 %d → 门限 %d";
+constexpr const wchar_t* kNothingHeard = L"自动门限：没有收到声音";
+constexpr const wchar_t* kMeasureCancelled = L"自动门限：录音已停止，没有测完";
+constexpr const wchar_t* kPickNeedsInit = L"请先查找魔兽并点“初始化”，再取色。";
+constexpr const wchar_t* kPickWindowGone = L"游戏窗口移动、关闭或边缘裁剪改了，请重新初始化后再取色。";
+constexpr const wchar_t* kPickClick = L"取色：点击鱼漂（Esc 取消）";
+constexpr const wchar_t* kPickNothing = L"取色：点到的不是鱼漂，再点一次";
+constexpr const wchar_t* kPickDone = L"取色 H%d-%d S%d-%d V%d-%d";
+constexpr const wchar_t* kPickCancelled = L"取色已取消";
+constexpr const wchar_t* kPickWindowClass = L"FenwaterPickColour";
+}  // namespace text
+
+constexpr UINT_PTR kLiveMaskTimer = 0x7113;
+constexpr UINT kLiveMaskPeriodMs = 100;  // about ten pictures a second
+constexpr unsigned kWaveInDataMessage = 0x3C0;
+constexpr int kEngineRecording = 2;      // CAudioPlayRec::GetState
+constexpr int kEngineStopping = 3;
+constexpr UINT_PTR kRestartTimer = 0x7114;  // the start that waited for a closing device
+
+// The capture of the current game picture for the previews: the set's rectangle and the current
+// margins. Reuses `images` when it still fits. False when the window moved, closed or the
+// margins no longer fit the last "初始化".
+bool CapturePreview(const std::shared_ptr<CaptureSet>& current, std::shared_ptr<CaptureSet>& images,
+                    HWND game, const FishingSettings& s) {
+    if (!current) return false;
+    const CaptureArea area =
+        ComputeCaptureArea(current->m_rcGame, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
+    if (!MarginsValid(current->m_rcGame, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB)) return false;
+    if (!images || images->m_rcGame != current->m_rcGame || images->m_pImgAfterCast.cols != area.width ||
+        images->m_pImgAfterCast.rows != area.height)
+        images = std::make_shared<CaptureSet>(current->m_rcGame, area.width, area.height);
+    static const BobberBox kNoBox;
+    return CaptureGameWindow(*images, game, CaptureKind::AfterCast, s, kNoBox) == CaptureStatus::Ok;
+}
+
+void DrawMaskOf(HWND dialog, const cv::Mat& picture, const FishingSettings& s) {
+    cv::Mat copy = picture.clone();
+    const cv::Mat mask = BuildColourMask(copy, 1, s);  // as the bobber search sees the picture
+    if (!mask.empty()) DrawImageToControl(GetDlgItem(dialog, kFrameAreaMask), mask);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the recording
+
+bool CBrimlowDlg::SetTuningRecording(bool on) {
+    if (on) {
+        // A stop is still closing the device (the box unticked and ticked again at once): start
+        // again once it has closed, instead of the engine's status message.
+        if (m_recording->GetState() == kEngineStopping) {
+            m_bTuningStartPending = true;
+            return true;
+        }
+        // The run's own start: the same device and the same messages when it is missing or busy.
+        m_runPort.StartRecord();
+        return m_recording->GetState() == kEngineRecording;
+    }
+    m_bTuningStartPending = false;
+    m_runPort.StopAudio();
+    return true;
+}
+
+void CBrimlowDlg::ReleaseTuningRecording() {
+    if (m_bListening || m_bMeasuring || m_bRunOwnsRecording || m_run.WorkerRecorded()) return;
+    SetTuningRecording(false);
+}
+
+void CBrimlowDlg::ShowTuningLevels(int32_t left, int32_t right) {
+    m_iLeftLevel = left;
+    m_iRightLevel = right;
+    wchar_t t[16];
+    m_bWritingLevels = true;
+    std::swprintf(t, 16, L"%d", static_cast<int>(left));
+    if (GetItemText(IDC_LEFT_LEVEL) != t) SetItemText(IDC_LEFT_LEVEL, t);
+    std::swprintf(t, 16, L"%d", static_cast<int>(right));
+    if (GetItemText(IDC_RIGHT_LEVEL) != t) SetItemText(IDC_RIGHT_LEVEL, t);
+    m_bWritingLevels = false;
+}
+
+void CBrimlowDlg::OnListenClicked() {
+    const bool on = IsItemChecked(IDC_LISTEN);
+    if (on == m_bListening) return;
+    if (!on) {
+        m_bListening = false;
+        ReleaseTuningRecording();
+        return;
+    }
+    m_peakHold.Clear();
+    if (!SetTuningRecording(true)) {  // the engine has shown why
+        SetItemChecked(IDC_LISTEN, false);
+        return;
+    }
+    m_bListening = true;
+}
+
+void CBrimlowDlg::OnAutoThreshold() {
+    if (m_bMeasuring) return;
+    if (!SetTuningRecording(true)) return;
+    m_bMeasuring = true;
+    m_meter = BackgroundMeter();
+    EnableItem(IDC_AUTO_THRESHOLD, false);
+    SetItemText(IDC_STATUS, text::kMeasuring);
+}
+
+void CBrimlowDlg::OnTuningAudio(UINT message) {
+    if (message != kWaveInDataMessage) return;
+    // The engine has just published the levels of the block that came back.
+    const uint32_t now = GetTickCount();
+    const int32_t left = m_recording->LeftLevel(), right = m_recording->RightLevel();
+    const int32_t level = left > right ? left : right;
+    m_peakHold.Add(now, level);
+    wchar_t t[64];
+    if (m_bMeasuring) {
+        m_meter.Add(now, level);
+        if (m_meter.Done(now)) {
+            m_bMeasuring = false;
+            EnableItem(IDC_AUTO_THRESHOLD, true);
+            if (m_meter.updates() < kBackgroundMinUpdates) {
+                SetItemText(IDC_STATUS, text::kNothingHeard);
+            } else {
+                const int32_t threshold = ProposeThreshold(m_meter.peak());
+                std::swprintf(t, 64, L"%d", static_cast<int>(threshold));
+                SetItemText(IDC_THRESHOLD, t);  // a text change: the exchange takes it in
+                std::swprintf(t, 64, text::kProposed, static_cast<int>(m_meter.peak()),
+                              static_cast<int>(threshold));
+                SetItemText(IDC_STATUS, t);
+            }
+            ReleaseTuningRecording();
+            return;
+        }
+    }
+    // While a run holds the recording its bite check shows the levels.
+    if (m_bListening && !m_run.WorkerRecorded()) {
+        ShowTuningLevels(left, right);
+        std::swprintf(t, 64, text::kListenPeak, static_cast<int>(m_peakHold.Peak(now)));
+        if (GetItemText(IDC_STATUS) != t) SetItemText(IDC_STATUS, t);
+    }
+}
+
+bool CBrimlowDlg::OnTuningAudioClosed() {
+    const bool runs = m_bRunOwnsRecording;
+    m_bRunOwnsRecording = false;
+    if (m_bTuningStartPending) {
+        // Started again from the panel's own message loop, not from inside the engine's report.
+        m_bTuningStartPending = false;
+        if (m_bListening || m_bMeasuring) {
+            SetTimer(m_hWnd, kRestartTimer, 1, nullptr);
+            return !runs;
+        }
+    }
+    if (m_bListening) {
+        m_bListening = false;
+        SetItemChecked(IDC_LISTEN, false);
+    }
+    if (m_bMeasuring) {
+        m_bMeasuring = false;
+        EnableItem(IDC_AUTO_THRESHOLD, true);
+        SetItemText(IDC_STATUS, text::kMeasureCancelled);
+    }
+    if (runs) return false;  // the run's close: its buttons and "-1" as always
+    ShowTuningLevels(-1, -1);
+    return true;
+}
+
+// ------------------------------------------------------------------ the live mask
+
+void CBrimlowDlg::StartTuning() { SetTimer(m_hWnd, kLiveMaskTimer, kLiveMaskPeriodMs, nullptr); }
+
+bool CBrimlowDlg::OnTuningTimer(UINT_PTR id) {
+    if (id == kRestartTimer) {
+        KillTimer(m_hWnd, kRestartTimer);
+        if ((m_bListening || m_bMeasuring) && !SetTuningRecording(true)) {
+            // The device failed to open (its message has been shown): as after any close.
+            m_bRunOwnsRecording = false;
+            OnTuningAudioClosed();
+        }
+        return true;
+    }
+    if (id != kLiveMaskTimer) return false;
+    // During a run the bobber search shows its own mask; the overlay shows a still picture.
+    if (!m_bTestFloat || m_run.WorkerRecorded() || m_hPickWnd) return true;
+    if (!CapturePreview(m_capture.CurrentImages(), m_previewImages, ToHwnd(m_hGameWnd), *this)) return true;
+    DrawMaskOf(m_hWnd, m_previewImages->m_pImgAfterCast, *this);
+    return true;
+}
+
+// ------------------------------------------------------------------ "取色"
+
+void CBrimlowDlg::OnPickColour() {
+    if (m_hPickWnd) {  // already open: bring it back to the front
+        SetForegroundWindow(m_hPickWnd);
+        return;
+    }
+    const auto current = m_capture.CurrentImages();
+    if (!current) {
+        ShowMessage(text::kPickNeedsInit, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const HWND game = ToHwnd(m_hGameWnd);
+    std::shared_ptr<CaptureSet> shot;
+    if (!CapturePreview(current, shot, game, *this)) {
+        ShowMessage(text::kPickWindowGone, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_pickPicture = shot->m_pImgAfterCast.clone();
+
+    static bool registered = false;
+    const HINSTANCE inst = GetModuleHandleW(nullptr);
+    if (!registered) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &CBrimlowDlg::PickWndProc;
+        wc.hInstance = inst;
+        wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
+        wc.lpszClassName = text::kPickWindowClass;
+        registered = RegisterClassW(&wc) != 0;
+    }
+    // Exactly over the capture area of the game window, showing the picture just taken there: the
+    // player clicks the bobber where it is, and the click reaches neither the game nor a cast.
+    const GameRect& g = current->m_rcGame;
+    m_hPickWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, text::kPickWindowClass, L"取色",
+                                 WS_POPUP, g.left + m_iCropL, g.top + m_iCropT, m_pickPicture.cols,
+                                 m_pickPicture.rows, m_hWnd, nullptr, inst, this);
+    if (!m_hPickWnd) return;
+    ShowWindow(m_hPickWnd, SW_SHOW);
+    SetForegroundWindow(m_hPickWnd);
+    SetFocus(m_hPickWnd);
+    SetItemText(IDC_STATUS, text::kPickClick);
+}
+
+void CBrimlowDlg::ClosePickWindow() {
+    if (!m_hPickWnd) return;
+    const HWND w = m_hPickWnd;
+    m_hPickWnd = nullptr;
+    DestroyWindow(w);
+}
+
+void CBrimlowDlg::OnPickAt(POINT client) {
+    const PickResult r = PickColourAt(m_pickPicture, cv::Point(client.x, client.y));
+    if (!r.ok) {
+        SetItemText(IDC_STATUS, text::kPickNothing);
+        return;
+    }
+    ClosePickWindow();
+    const ColourBounds& b = r.bounds;
+    struct { int id; SharedInt FishingSettings::*member; int value; } const set[] = {
+        {IDC_SLIDER_COLOR_L, &FishingSettings::m_iColorL, b.hueL},
+        {IDC_SLIDER_COLOR_H, &FishingSettings::m_iColorH, b.hueH},
+        {IDC_SLIDER_SL, &FishingSettings::m_iSL, b.satL},
+        {IDC_SLIDER_SH, &FishingSettings::m_iSH, b.satH},
+        {IDC_SLIDER_VL, &FishingSettings::m_iVL, b.valL},
+        {IDC_SLIDER_VH, &FishingSettings::m_iVH, b.valH},
+    };
+    for (const auto& s : set) {
+        this->*s.member = s.value;
+        SetSliderPos(s.id, s.value);
+    }
+    wchar_t t[96];
+    std::swprintf(t, 96, text::kPickDone, b.hueL, b.hueH, b.satL, b.satH, b.valL, b.valH);
+    SetItemText(IDC_STATUS, t);
+    SetForegroundWindow(m_hWnd);
+    // At once the mask of the picture the player clicked in; "测试鱼漂" keeps it live.
+    DrawMaskOf(m_hWnd, m_pickPicture, *this);
+}
+
+LRESULT CALLBACK CBrimlowDlg::PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<CBrimlowDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (self && !self->m_pickPicture.empty()) {
+            const cv::Mat& p = self->m_pickPicture;
+            BitmapInfo256 info{};
+            FillBitmapInfo(info.get(), 32, p.cols, p.rows);
+            SetDIBitsToDevice(dc, 0, 0, p.cols, p.rows, 0, 0, 0, p.rows, p.data, info.get(), DIB_RGB_COLORS);
+            // A frame around the area, so the player sees where a click counts.
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            HBRUSH frame = CreateSolidBrush(RGB(255, 220, 0));
+            FrameRect(dc, &rc, frame);
+            DeleteObject(frame);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        if (self) self->OnPickAt(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
+        return 0;
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+        if (msg == WM_KEYDOWN && wp != VK_ESCAPE) break;
+        if (self) {
+            self->ClosePickWindow();
+            self->SetItemText(IDC_STATUS, text::kPickCancelled);
+        }
+        return 0;
+    case WM_DESTROY:
+        if (self && self->m_hPickWnd == hwnd) self->m_hPickWnd = nullptr;
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
