@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/win/audio_tone_win.h"
 #include "tests/win/e2e_support.h"
 #include "tests/win/panel_driver.h"
 
@@ -188,4 +189,29 @@ TEST_F(E2eEndpoint, StartupTakesTheRememberedDeviceOrSaysItIsGone) {
     }
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit());
+}
+
+// "试听" records through the chosen entry as well: with the monitor endpoint chosen, a tone
+// played here shows in the level boxes while the box is ticked, and unticking closes it ("-1").
+TEST_F(E2eEndpoint, ListenBoxHearsThroughTheChosenEndpoint) {
+    constexpr int kListen = 1120;
+    p.WriteFile(L"Config.ini", sample_);
+    ASSERT_TRUE(p.Start());
+    const int monitor = MonitorEndpointEntry();
+    ASSERT_NE(-1, monitor);
+    p.SelectCombo(kDeviceList, monitor);
+    Do(kListen);
+    ASSERT_TRUE(p.IsChecked(kListen));
+    ASSERT_FALSE(p.AnyMessageBox());
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus).find(L"试听") != std::wstring::npos; }, 10000))
+        << "levels arrive once per block time";
+    AudioTonePlayer tone;
+    ASSERT_TRUE(tone.ok());
+    ASSERT_TRUE(tone.Play(20000, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return Counter(1009) > 15000 && Counter(1042) > 15000; }, 10000))
+        << Utf8(p.Text(1009));
+    tone.Silence();
+    Do(kListen);
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(1009) == L"-1"; }, 10000)) << "recording closed";
+    EXPECT_FALSE(p.AnyMessageBox());
 }
