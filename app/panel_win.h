@@ -124,6 +124,7 @@ public:
     void UpdateFromControls();       // clicked / text changed of the bound controls
     void OnSliderScroll();           // WM_HSCROLL of any slider
     void OnSelectLootKey();          // 1047 selection changed
+    void OnSelectCaptureSource();    // 1161 selection changed: used by the next "初始化"
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -135,6 +136,7 @@ private:
     void OnOK();
     void ShowAboutBox();
     void FillLootKeyList();
+    void FillCaptureSourceList();
     void SetSliderRanges();
     void SetSliderPositions();
 

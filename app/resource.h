@@ -56,6 +56,9 @@
 #define IDC_CLOSE_GAME_ON_ERROR     1045
 #define IDC_KEEP_TIME               1046
 #define IDC_LOOT_KEY                1047
+// Picture source for "初始化" (automatic, window, screen) and its label.
+#define IDC_CAPTURE_SOURCE_LABEL    1160
+#define IDC_CAPTURE_SOURCE          1161
 
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)

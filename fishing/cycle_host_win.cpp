@@ -2,6 +2,8 @@
 
 #include <mmsystem.h>
 
+#include "common/latency_marks_win.h"
+
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
 #include "vision/screen_change.h"
@@ -59,8 +61,27 @@ CycleRect CWin32CycleHost::BobberBox() {
 bool CWin32CycleHost::CheckBite() {
     if (!capture_.Ready()) return false;
     Preview preview(*this);
-    return ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
-                       *setup_.rightLevel, preview);
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
+                                  *setup_.rightLevel, preview);
+    if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
+    return bite;
+}
+
+void CWin32CycleHost::PressLootKey(int modifier, int button) {
+    input_.PressLootKey(modifier, button);
+    if (latency_marks::Enabled()) latency_marks::Mark("click");
+}
+
+HWND CWin32CycleHost::Control(int id) {
+    for (KnownControl& c : controls_) {
+        if (c.id == id) return c.hwnd;
+        if (c.id == 0) {
+            c.id = id;
+            c.hwnd = GetDlgItem(setup_.panel, id);
+            return c.hwnd;
+        }
+    }
+    return GetDlgItem(setup_.panel, id);
 }
 
 CycleRect CWin32CycleHost::GameRect() {
@@ -83,7 +104,7 @@ void CWin32CycleHost::GiveForegroundTo(uintptr_t wnd) {
 std::wstring CWin32CycleHost::GetControlText(int id) {
     // The text the window system keeps for the control: reading it sends nothing to the
     // user-interface thread (GetWindowText would, within one process), so it never waits.
-    HWND h = GetDlgItem(setup_.panel, id);
+    HWND h = Control(id);
     wchar_t buf[64] = L"";
     const int n = InternalGetWindowText(h, buf, 64);
     return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
@@ -106,7 +127,7 @@ void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
 
 void CWin32CycleHost::DrawFrame(int frameId, const cv::Mat& image) {
     if (stop_.Requested()) return;
-    DrawImageToControl(GetDlgItem(setup_.panel, frameId), image);
+    DrawImageToControl(Control(frameId), image);
 }
 
 void CWin32CycleHost::PostCloseToGame() { PostMessageW(ToHwnd(*setup_.gameWnd), WM_CLOSE, 0, 0); }

@@ -78,7 +78,7 @@ public:
         input_.MoveCursorTo(from.x, from.y, to.x, to.y, direct ? 1 : 0);
     }
     void LeftClick() override { input_.ClickLeftButton(); }
-    void PressLootKey(int modifier, int button) override { input_.PressLootKey(modifier, button); }
+    void PressLootKey(int modifier, int button) override;
     uintptr_t GetForegroundWindow() override { return input_.GetForegroundWindow(); }
     uintptr_t GameWindow() override { return *setup_.gameWnd; }
     void GiveForegroundTo(uintptr_t wnd) override;
@@ -98,6 +98,7 @@ private:
     class Preview;
     void ShowLevels(int32_t left, int32_t right);
     void DrawFrame(int frameId, const cv::Mat& image);
+    HWND Control(int id);
 
     CycleHostSetup setup_;
     StopToken stop_;
@@ -112,6 +113,11 @@ private:
     // time, for nothing the player could see.
     int32_t shownLeft_ = INT32_MIN;
     int32_t shownRight_ = INT32_MIN;
+    // The panel's controls the worker reads or draws into, looked up once per run: the run time
+    // is compared on nearly every pass, and every lookup asks the system for the dialog's list
+    // of children.
+    struct KnownControl { int id; HWND hwnd; };
+    KnownControl controls_[4] = {};
 };
 
 // Asks the system to shut the computer down: enables the shutdown privilege of this process's
