@@ -326,8 +326,10 @@ TEST_F(VisionCapture, GdiUsageStaysFlatOver1000CapturesOnAWorkerThread) {
     TestGameWindow game(80, 70, 460, 373);
     ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
     bobber.m_rcBobber.left = 90; bobber.m_rcBobber.top = 40;
-    CaptureRun warm = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
-    for (int k = -1; k <= 2; ++k) warm.CaptureGameWindow(k);
+    {   // A run keeps its DCs and bitmaps until it ends; this one warms the system's caches.
+        CaptureRun warm = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
+        for (int k = -1; k <= 2; ++k) warm.CaptureGameWindow(k);
+    }
     const char* how = "";
     const long before = GdiObjectCount(&how);
     {   // the count sees a leak: five brushes alive show as five more objects
