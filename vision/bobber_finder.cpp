@@ -48,11 +48,15 @@ cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSetting
     if (firstAperture > 1)
         cv::GaussianBlur(source, source, cv::Size(firstAperture, firstAperture), 0, 0,
                          cv::BORDER_REPLICATE);
-    cv::Mat bgr;
+    // The two colour planes are kept from one call to the next on the same thread: the worker
+    // builds a mask of a picture of the same size every few milliseconds, and a fresh pair of
+    // buffers each time makes the allocator give that memory back to the system and take it
+    // again on every pass (under Wine, a few system calls per pass). Their contents never
+    // outlive the call; only the mask is returned.
+    thread_local cv::Mat bgr, hsv;
     if (source.channels() == 4) cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
-    else bgr = source.clone();
+    else source.copyTo(bgr);
     cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-    cv::Mat hsv;
     cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);  // 8-bit hue is degrees halved: 0..179
 
     // Each bound is read once here, at this use: a slider move takes effect at the next mask.

@@ -128,8 +128,22 @@ long GdiObjects(HANDLE process) {
 }
 
 struct Resources {
-    long rssKb = -1, workingSetKb = -1, gdi = -1, handles = -1;
+    long rssKb = -1, workingSetKb = -1, gdi = -1, handles = -1, fds = -1;
 };
+
+// Open file descriptors of a Linux process: under Wine, where the handle count of another
+// process reads 0, the nearest thing (files, events' and sockets' descriptors).
+long ProcFds(const std::wstring& dir) {
+    if (dir.empty()) return -1;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((dir + L"\\fd\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return -1;
+    long n = 0;
+    do n += fd.cFileName[0] >= L'0' && fd.cFileName[0] <= L'9';
+    while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return n;
+}
 Resources ResourcesOf(HANDLE process, const std::wstring& procDir) {
     Resources r;
     r.rssKb = ProcRssKb(procDir);
@@ -140,6 +154,7 @@ Resources ResourcesOf(HANDLE process, const std::wstring& procDir) {
     r.gdi = GdiObjects(process);
     DWORD handles = 0;
     if (GetProcessHandleCount(process, &handles)) r.handles = static_cast<long>(handles);
+    r.fds = ProcFds(procDir);
     return r;
 }
 
@@ -197,8 +212,12 @@ int main(int argc, char** argv) {
 
     // Bite 3.6 to 5.5 s after the cast: Fenwater searches from 3 s on and needs a few passes to
     // average the bobber, so earlier splashes would test the settings, not the program.
-    PondProcess pond(L"--x 780 --y 380 --seed 2026 --distractors 3 --bg-amp 4000 --bite-min-ms 3600 "
-                     L"--bite-max-ms 5500");
+    // FW_BENCH_POND_ARGS adds pond options after these (for profiling one state alone, e.g.
+    // "--show-min-ms 60000 --show-max-ms 60000": the bobber never shows, every pass seeks).
+    wchar_t extra[512] = L"";
+    GetEnvironmentVariableW(L"FW_BENCH_POND_ARGS", extra, 512);
+    PondProcess pond(std::wstring(L"--x 780 --y 380 --seed 2026 --distractors 3 --bg-amp 4000 --bite-min-ms 3600 "
+                                  L"--bite-max-ms 5500 ") + extra);
     if (!pond.Ok()) return Fail("pond.exe did not start");
     PanelDriver p;
     // The timing marks of the latency breakdown; a program without them simply writes none.
@@ -374,8 +393,9 @@ int main(int argc, char** argv) {
     std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
                 proc1 - proc0, server1 - server0, x1 - x0, fishedMs / 1000.0);
     auto resLine = [](const char* when, const Resources& r) {
-        std::printf("Fenwater.exe at the %-5s working set %ld kB (Linux RSS %ld kB), GDI objects %ld, handles %ld\n",
-                    when, r.workingSetKb, r.rssKb, r.gdi, r.handles);
+        std::printf("Fenwater.exe at the %-5s working set %ld kB (Linux RSS %ld kB), GDI objects %ld, handles %ld"
+                    " (Linux file descriptors %ld)\n",
+                    when, r.workingSetKb, r.rssKb, r.gdi, r.handles, r.fds);
     };
     resLine("start", res0);
     resLine("end", res1);
