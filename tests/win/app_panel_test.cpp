@@ -109,6 +109,8 @@ const ControlRow kTemplate[] = {
     {S, kLabel, L"ms", 295, 96, 8, 7},
     {S, kLabel, L"拾取按键：", 260, 107, 35, 9},
     {1047, kList, L"", 260, 118, 41, 87},
+    {1160, kLabel, L"截图来源：", 174, 259, 40, 8},
+    {1161, kList, L"", 216, 257, 60, 60},
 };
 
 const wchar_t* ClassFor(Kind k) {
@@ -238,7 +240,7 @@ TEST_F(AppPanel, TemplateResourceMatchesTheTable) {
     DialogTemplate t = ReadTemplate(p.PathOf(L"Fenwater.exe"), IDD_FENWATER_DIALOG);
     EXPECT_EQ(L"Fenwater", t.title);
     EXPECT_EQ(319, t.w);
-    EXPECT_EQ(254, t.h);
+    EXPECT_EQ(290, t.h);
     EXPECT_EQ(L"MS Shell Dlg", t.font);
     EXPECT_EQ(9, t.pointSize);
     const DWORD frame = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -289,7 +291,7 @@ TEST_F(AppPanel, TemplateHasEveryControlInTabOrder) {
 
     RECT client;
     GetClientRect(panel, &client);
-    const double ux = client.right / 319.0, uy = client.bottom / 254.0;  // pixels per dialog unit
+    const double ux = client.right / 319.0, uy = client.bottom / 290.0;  // pixels per dialog unit
 
     std::vector<HWND> children;
     // The audio engine's own small child window (made at start-up at 1036's place) is no

@@ -37,7 +37,9 @@ double CpuSeconds(HANDLE process) {
 
 std::string Slurp(const std::wstring& path) {
     std::string out;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Shared every way: Fenwater.exe keeps its timing-marks file open for writing.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return out;
     char buf[4096];
     DWORD n = 0;
@@ -273,10 +275,17 @@ int main(int argc, char** argv) {
         if (n / 10 != lastShown / 10) { std::printf("  ... %d casts\n", n); lastShown = n; }
         return n > wanted || !p.IsEnabled(1002);
     }, limit, 500);
-    const double cpu1 = CpuSeconds(proc), proc1 = ProcCpuSeconds(fenwaterDir);
+    // Looked up again: the directory found at the start may have been a short-lived process of
+    // the same command line (Wine's start of a new process).
+    const std::wstring fenwaterDirEnd = FindLinuxProcess(
+        [&](const std::string& cmd, const std::string&, const std::string&) { return cmd.find(exePath) != std::string::npos; });
+    const double cpu1 = CpuSeconds(proc), proc1 = ProcCpuSeconds(fenwaterDirEnd);
     const double server1 = ProcCpuSeconds(serverDir), x1 = ProcCpuSeconds(xDir);
     const DWORD fishedMs = GetTickCount() - t0;
-    const Resources res1 = ResourcesOf(proc, fenwaterDir);
+    const Resources res1 = ResourcesOf(proc, fenwaterDirEnd);
+    if (fenwaterDirEnd != fenwaterDir)
+        std::printf("  (Fenwater.exe's Linux process: %ls at the start, %ls at the end)\n", fenwaterDir.c_str(),
+                    fenwaterDirEnd.c_str());
     settle(1002);
     e2e::WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000);
     if (!done) std::printf("  (time limit reached)\n");
