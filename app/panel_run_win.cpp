@@ -126,8 +126,10 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_FISHING_LEVELS:
         if (live()) {
             // Each rewrite of 1009 is a text change that runs the exchange (and so may show the
-            // validation message) before the worker goes on, as every text change of 1009 does.
-            const auto* l = reinterpret_cast<const CycleLevels*>(lp);
+            // validation message), as every text change of 1009 does. Posted by the worker, so
+            // a level of a run stopped meanwhile is dropped here.
+            const CycleLevels levels = UnpackLevels(lp);
+            const CycleLevels* l = &levels;
             wchar_t text[16];
             m_iLeftLevel = l->left;
             std::swprintf(text, 16, L"%d", static_cast<int>(l->left));

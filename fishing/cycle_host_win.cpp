@@ -121,8 +121,7 @@ void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
     if (left == shownLeft_ && right == shownRight_) return;
     shownLeft_ = left;
     shownRight_ = right;
-    const CycleLevels l{left, right};
-    SendMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, reinterpret_cast<LPARAM>(&l));
+    PostMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, PackLevels(CycleLevels{left, right}));
 }
 
 void CWin32CycleHost::DrawFrame(int frameId, const cv::Mat& image) {

@@ -27,7 +27,10 @@
 // it. wParam: the run id. The panel ignores all of them unless that run is its live one.
 // lParam: const CycleTextUpdate*; the panel sets the control's text.
 constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
-// lParam: const CycleLevels*; the panel stores the shown levels and writes edits 1009 and 1042.
+// Posted, not sent: the levels the bite check just used, packed by PackLevels; the panel stores
+// them as the shown levels and writes edits 1009 and 1042. The worker does not wait for this
+// one: the pass that sees a bite would otherwise wait for the panel to rewrite two edits (and
+// read all its controls, as every change of 1009 does) before it could click.
 constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
 // lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
 constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
@@ -40,6 +43,16 @@ struct CycleLevels {
     int32_t left;
     int32_t right;
 };
+// Both levels in one message parameter (the program is built for 64 bits only).
+static_assert(sizeof(LPARAM) >= 8, "PackLevels needs a 64-bit LPARAM");
+inline LPARAM PackLevels(CycleLevels l) {
+    return static_cast<LPARAM>((static_cast<uint64_t>(static_cast<uint32_t>(l.right)) << 32) |
+                               static_cast<uint32_t>(l.left));
+}
+inline CycleLevels UnpackLevels(LPARAM lp) {
+    const uint64_t v = static_cast<uint64_t>(lp);
+    return CycleLevels{static_cast<int32_t>(static_cast<uint32_t>(v)), static_cast<int32_t>(static_cast<uint32_t>(v >> 32))};
+}
 
 // What one run is given by the panel when it starts. The references are the panel's members;
 // the panel ends and waits for its workers before they go.

@@ -63,7 +63,10 @@ std::wstring FindLinuxProcess(
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &fd);
     if (find == INVALID_HANDLE_VALUE) return {};
+    // The newest match: a process of an earlier run with the same command line may still be
+    // on its way out when this run begins.
     std::wstring found;
+    unsigned long long newest = 0;
     do {
         if (fd.cFileName[0] < L'0' || fd.cFileName[0] > L'9') continue;
         const std::wstring dir = std::wstring(L"Z:\\proc\\") + fd.cFileName;
@@ -71,7 +74,23 @@ std::wstring FindLinuxProcess(
         for (auto& c : cmd) if (c == '\0') c = ' ';
         std::string comm = Slurp(dir + L"\\comm");
         while (!comm.empty() && (comm.back() == '\n' || comm.back() == ' ')) comm.pop_back();
-        if (match(cmd, comm, Slurp(dir + L"\\environ"))) { found = dir; break; }
+        if (!match(cmd, comm, Slurp(dir + L"\\environ"))) continue;
+        // Field 22 of stat: the start time in clock ticks since boot.
+        const std::string stat = Slurp(dir + L"\\stat");
+        const size_t close = stat.rfind(')');
+        unsigned long long started = 0;
+        if (close != std::string::npos) {
+            size_t at = close + 2;
+            for (int field = 3; field < 22 && at != std::string::npos; ++field) {
+                at = stat.find(' ', at);
+                if (at != std::string::npos) ++at;
+            }
+            if (at != std::string::npos) started = std::strtoull(stat.c_str() + at, nullptr, 10);
+        }
+        if (found.empty() || started > newest) {
+            found = dir;
+            newest = started;
+        }
     } while (FindNextFileW(find, &fd));
     FindClose(find);
     return found;
