@@ -265,17 +265,25 @@ int main(int argc, char** argv) {
     }();
     // The Linux processes behind this run: Fenwater.exe (by its private path), the wineserver of
     // this Wine prefix and the X server of this display; other runs on the machine use others.
-    const std::wstring fenwaterDir = FindLinuxProcess(
-        [&](const std::string& cmd, const std::string&, const std::string&) { return cmd.find(exePath) != std::string::npos; });
+    // Other Wine prefixes on the machine may run a Fenwater.exe of the very same Windows path
+    // (the same temporary folder name): the environment tells this run's processes apart.
     const std::string prefix = Env(L"WINEPREFIX"), display = Env(L"DISPLAY");
-    const std::wstring serverDir = FindLinuxProcess([&](const std::string&, const std::string& comm, const std::string& env) {
-        if (comm.rfind("wineserver", 0) != 0) return false;
+    auto ofThisPrefix = [&](const std::string& env) {
         const std::string want = "WINEPREFIX=" + prefix;
-        for (size_t at = 0; at < env.size(); at = env.find('\0', at) + 1) {
+        for (size_t at = 0; at < env.size();) {
             if (env.compare(at, want.size() + 1, want + '\0') == 0) return true;
-            if (env.find('\0', at) == std::string::npos) break;
+            const size_t nul = env.find('\0', at);
+            if (nul == std::string::npos) break;
+            at = nul + 1;
         }
-        return false;
+        return prefix.empty();
+    };
+    auto isFenwater = [&](const std::string& cmd, const std::string&, const std::string& env) {
+        return cmd.find(exePath) != std::string::npos && ofThisPrefix(env);
+    };
+    const std::wstring fenwaterDir = FindLinuxProcess(isFenwater);
+    const std::wstring serverDir = FindLinuxProcess([&](const std::string&, const std::string& comm, const std::string& env) {
+        return comm.rfind("wineserver", 0) == 0 && !prefix.empty() && ofThisPrefix(env);
     });
     const std::wstring xDir = FindLinuxProcess([&](const std::string& cmd, const std::string& comm, const std::string&) {
         return !display.empty() && (comm == "Xvfb" || comm == "Xorg") && (cmd + " ").find(" " + display + " ") != std::string::npos;
@@ -294,10 +302,8 @@ int main(int argc, char** argv) {
         if (n / 10 != lastShown / 10) { std::printf("  ... %d casts\n", n); lastShown = n; }
         return n > wanted || !p.IsEnabled(1002);
     }, limit, 500);
-    // Looked up again: the directory found at the start may have been a short-lived process of
-    // the same command line (Wine's start of a new process).
-    const std::wstring fenwaterDirEnd = FindLinuxProcess(
-        [&](const std::string& cmd, const std::string&, const std::string&) { return cmd.find(exePath) != std::string::npos; });
+    // Looked up again, to be sure it is still the same process.
+    const std::wstring fenwaterDirEnd = FindLinuxProcess(isFenwater);
     const double cpu1 = CpuSeconds(proc), proc1 = ProcCpuSeconds(fenwaterDirEnd);
     const double server1 = ProcCpuSeconds(serverDir), x1 = ProcCpuSeconds(xDir);
     const DWORD fishedMs = GetTickCount() - t0;
