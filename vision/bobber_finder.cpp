@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/imgproc/imgproc_c.h>  // the contour search with a storage of our own; CV_LINK_RUNS
+#include <opencv2/imgproc/types_c.h>  // CV_LINK_RUNS: no C++ name exists for this method
 
 #include "vision/vision_preview.h"
 
@@ -27,38 +27,14 @@ int ElementRadius(int32_t r, const cv::Mat& mask) {
     return static_cast<int>(std::min<int64_t>(std::max<int32_t>(r, 0), int64_t{mask.rows} + mask.cols));
 }
 
-// The contour search's storage, kept per thread and emptied before every search. The search
-// runs on every pass of the seek state; a storage made and freed per call is a 64 KB block that
-// the allocator hands back to the system and takes again each time (under Wine, system calls
-// on every pass).
-struct ContourStorage {
-    CvMemStorage* storage = cvCreateMemStorage(0);
-    ~ContourStorage() {
-        if (storage) cvReleaseMemStorage(&storage);
-    }
-};
-
 // Runs the contour search on the mask (which it alters) and hands every contour's absolute
 // area to visit. Runs are linked as whole horizontal segments, and every contour, outer or
 // hole, is listed on one level: small holes inside a blob count as spots of their own.
-// (What cv::findContours does for CV_LINK_RUNS, in the same order, with a storage that stays.)
 template <class Visit>
 void ForEachContour(cv::Mat& mask, Visit visit) {
-    thread_local ContourStorage keep;
-    if (!keep.storage) return;
-    cvClearMemStorage(keep.storage);
-    CvMat image = cvMat(mask);
-    CvSeq* first = nullptr;
-    cvFindContours(&image, keep.storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_LINK_RUNS, cvPoint(0, 0));
-    if (!first) return;
-    CvSeq* all = cvTreeToNodeSeq(first, sizeof(CvSeq), keep.storage);
-    std::vector<cv::Point> points;
-    for (int i = 0; i < all->total; ++i) {
-        const CvSeq* c = *reinterpret_cast<CvSeq**>(cvGetSeqElem(all, i));
-        points.resize(static_cast<size_t>(c->total));
-        if (c->total > 0) cvCvtSeqToArray(c, points.data(), CV_WHOLE_SEQ);
-        visit(points, std::fabs(cv::contourArea(points)));
-    }
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(mask, contours, cv::RETR_LIST, CV_LINK_RUNS);
+    for (const auto& c : contours) visit(c, std::fabs(cv::contourArea(c)));
 }
 
 }  // namespace
