@@ -174,11 +174,11 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return true;
     case WM_FISHING_LEVELS:
         if (live()) {
-            // The worker waits until both boxes show the new levels; writing them runs no
-            // handler, so it never validates the player's other edits.
-            const auto* l = reinterpret_cast<const CycleLevels*>(lp);
-            ShowLevel(IDC_LEFT_LEVEL, l->left);
-            ShowLevel(IDC_RIGHT_LEVEL, l->right);
+            // Posted by the worker, so a level of a run stopped meanwhile is dropped here.
+            // Writing the boxes runs no handler, so it never validates the player's other edits.
+            const CycleLevels l = UnpackLevels(lp);
+            ShowLevel(IDC_LEFT_LEVEL, l.left);
+            ShowLevel(IDC_RIGHT_LEVEL, l.right);
         }
         return true;
     case WM_FISHING_LOG_FAILED:

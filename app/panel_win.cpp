@@ -23,6 +23,9 @@ constexpr const wchar_t* kMessageCaption = L"Fenwater";
 // The loot-key list 1047 (index = m_iGetKey) uses kLootKeyTexts of fishing/input.h, the same
 // list the input synthesis splits into modifier and button.
 
+// The picture-source list 1161, index = m_iCaptureSource (CaptureSourceChoice).
+constexpr const wchar_t* kCaptureSourceTexts[] = {L"自动", L"窗口", L"屏幕"};
+
 struct SliderBinding {
     int id;
     SharedInt FishingSettings::*member;
@@ -299,6 +302,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         if (id == IDC_LOOT_KEY) OnSelectLootKey();
         else if (id == IDC_GAME_LIST) OnSelectGameWindow();
         else if (id == IDC_AUDIO_DEVICE) OnSelectAudioDevice();
+        else if (id == IDC_CAPTURE_SOURCE) OnSelectCaptureSource();
         return;
     }
 }
@@ -423,6 +427,21 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     ReadSettings(*this, doc, kStartupLateKeys);
     FillLootKeyList();
     ReadSettings(*this, doc, kClickPointKeys);
+    ReadCaptureSource(*this, doc);
+    FillCaptureSourceList();
+}
+
+void CBrimlowDlg::FillCaptureSourceList() {
+    HWND list = Item(IDC_CAPTURE_SOURCE);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const wchar_t* text : kCaptureSourceTexts)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
+}
+
+void CBrimlowDlg::OnSelectCaptureSource() {
+    const LRESULT sel = SendDlgItemMessageW(m_hWnd, IDC_CAPTURE_SOURCE, CB_GETCURSEL, 0, 0);
+    if (sel != CB_ERR) m_iCaptureSource = static_cast<int32_t>(sel);
 }
 
 void CBrimlowDlg::SaveConfig() {
@@ -453,6 +472,7 @@ void CBrimlowDlg::LoadConfig() {
         SelectRememberedDevice();
     }
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
+    SendDlgItemMessageW(m_hWnd, IDC_CAPTURE_SOURCE, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
     SetSliderPositions();
     UpdateDataToControls();
 }

@@ -178,6 +178,7 @@ public:
     void UpdateFromControls();       // clicked / text changed of the bound controls
     void OnSliderScroll();           // WM_HSCROLL of any slider
     void OnSelectLootKey();          // 1047 selection changed
+    void OnSelectCaptureSource();    // 1161 selection changed: used by the next "初始化"
 
     // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
     // language, the record of casts and the summary of a run
@@ -203,6 +204,7 @@ private:
     void ShowAboutBox();
 public:
     void FillLootKeyList();          // in the current language, keeping m_iGetKey selected
+    void FillCaptureSourceList();    // in the current language, keeping the choice selected
 private:
     void SetSliderRanges();
     void SetSliderPositions();

@@ -64,6 +64,10 @@
 #define IDC_AUTO_THRESHOLD          1121
 #define IDC_PICK_COLOUR             1122
 
+// Picture source for "初始化" (automatic, window, screen) and its label.
+#define IDC_CAPTURE_SOURCE_LABEL    1160
+#define IDC_CAPTURE_SOURCE          1161
+
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)
 #endif

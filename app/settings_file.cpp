@@ -28,12 +28,23 @@ RememberedDevice ReadRememberedDevice(const IniDocument& doc) {
     return d;
 }
 
+const char kCaptureSourceKey[] = "CaptureSource";
+
+void ReadCaptureSource(FishingSettings& s, const IniDocument& doc) {
+    const int32_t v = doc.GetInt(kConfigSection, kCaptureSourceKey);
+    s.m_iCaptureSource = v >= 0 && v <= 2 ? v : 0;
+}
+
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
     if (st != IniStatus::Ok && st != IniStatus::Missing) return st;
     for (const SettingKey& k : kSavedKeys) doc.SetInt(kConfigSection, k.name, s.*k.member);
     if (device.present) doc.SetString(kConfigSection, kAudioDeviceKey, device.name);
+    // Automatic is what a file without the key means: written only to replace another choice,
+    // so a player who never touched the list saves the same file as before.
+    if (s.m_iCaptureSource != 0 || doc.GetInt(kConfigSection, kCaptureSourceKey) != 0)
+        doc.SetInt(kConfigSection, kCaptureSourceKey, s.m_iCaptureSource);
     return file.Save(doc);
 }
 
@@ -47,6 +58,7 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     ReadSettings(s, doc, kSavedKeys);
     ReadSettings(s, doc, kClickPointKeys);
     if (device) *device = ReadRememberedDevice(doc);
+    ReadCaptureSource(s, doc);
     return IniStatus::Ok;
 }
 

@@ -21,6 +21,11 @@ extern const std::array<SettingKey, 4> kClickPointKeys;
 // The sixteen settings "SaveConfig" writes and "LoadConfig" reads, in that order.
 extern const std::array<SettingKey, 16> kSavedKeys;
 
+// Where "初始化" takes its pictures from: m_iCaptureSource under this key, written by
+// "SaveConfig", read at start-up and by "LoadConfig". Missing or outside 0..2: automatic (0).
+extern const char kCaptureSourceKey[];
+void ReadCaptureSource(FishingSettings& s, const IniDocument& doc);
+
 // Reads keys (default 0) from section "config" of doc into s.
 template <std::size_t N>
 void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<SettingKey, N>& keys) {

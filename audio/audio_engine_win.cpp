@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/audio_engine.h"
+#include "common/latency_marks_win.h"
 #include "audio/audio_text_win.h"
 #include "audio/wave_format_win.h"
 
@@ -202,6 +203,10 @@ LRESULT CALLBACK CAudioPlayRec::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         return 0;
     case MM_WIM_DATA:
         core.OnWaveInData(self->m_impl->device.IndexOf(reinterpret_cast<const void*>(lParam)));
+        // The message's own time is when the device handed the block back.
+        if (latency_marks::Enabled())
+            latency_marks::Mark("levels", "returned=%lu level=%d", static_cast<unsigned long>(GetMessageTime()),
+                                static_cast<int>(core.m_nLeftLevel));
         return 0;
     case MM_WIM_CLOSE:
         core.OnWaveClose();

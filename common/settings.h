@@ -26,6 +26,9 @@ struct FishingSettings {
     SharedInt m_yYuPiao{0};            //   top-left corner; read from the file, never written
     SharedInt m_xQueDing{0};           // second (confirming) click point
     SharedInt m_yQueDing{0};
+    // Where "初始化" takes the pictures from (key CaptureSource): 0 automatic, 1 the game
+    // window's DC, 2 the screen at the window's place. Missing from a file: 0.
+    SharedInt m_iCaptureSource{0};
 
     // Panel-only (not persisted); the values here are the start values.
     SharedInt m_iCropL{120};           // capture margins in pixels, edits 1011..1014

@@ -7,6 +7,8 @@
 #include "common/panel_texts.h"
 #include "fishing/cast_log_win.h"
 #include "fishing/game_rights.h"
+#include "common/latency_marks_win.h"
+
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
 #include "vision/screen_change.h"
@@ -65,8 +67,27 @@ bool CWin32CycleHost::CheckBite() {
     if (!capture_.Ready()) return false;
     Preview preview(*this);
     lastLevel_ = std::max<int32_t>(*setup_.leftLevel, *setup_.rightLevel);
-    return ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
-                       *setup_.rightLevel, preview);
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
+                                  *setup_.rightLevel, preview);
+    if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
+    return bite;
+}
+
+void CWin32CycleHost::PressLootKey(int modifier, int button) {
+    input_.PressLootKey(modifier, button);
+    if (latency_marks::Enabled()) latency_marks::Mark("click");
+}
+
+HWND CWin32CycleHost::Control(int id) {
+    for (KnownControl& c : controls_) {
+        if (c.id == id) return c.hwnd;
+        if (c.id == 0) {
+            c.id = id;
+            c.hwnd = GetDlgItem(setup_.panel, id);
+            return c.hwnd;
+        }
+    }
+    return GetDlgItem(setup_.panel, id);
 }
 
 CycleRect CWin32CycleHost::GameRect() {
@@ -89,7 +110,7 @@ void CWin32CycleHost::GiveForegroundTo(uintptr_t wnd) {
 std::wstring CWin32CycleHost::GetControlText(int id) {
     // The text the window system keeps for the control: reading it sends nothing to the
     // user-interface thread (GetWindowText would, within one process), so it never waits.
-    HWND h = GetDlgItem(setup_.panel, id);
+    HWND h = Control(id);
     wchar_t buf[64] = L"";
     const int n = InternalGetWindowText(h, buf, 64);
     return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
@@ -106,13 +127,12 @@ void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
     if (left == shownLeft_ && right == shownRight_) return;
     shownLeft_ = left;
     shownRight_ = right;
-    const CycleLevels l{left, right};
-    SendMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, reinterpret_cast<LPARAM>(&l));
+    PostMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, PackLevels(CycleLevels{left, right}));
 }
 
 void CWin32CycleHost::DrawFrame(int frameId, const cv::Mat& image) {
     if (stop_.Requested()) return;
-    DrawImageToControl(GetDlgItem(setup_.panel, frameId), image);
+    DrawImageToControl(Control(frameId), image);
 }
 
 void CWin32CycleHost::PostCloseToGame() { PostMessageW(ToHwnd(*setup_.gameWnd), WM_CLOSE, 0, 0); }

@@ -27,7 +27,10 @@
 // it. wParam: the run id. The panel ignores all of them unless that run is its live one.
 // lParam: const CycleTextUpdate*; the panel sets the control's text.
 constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
-// lParam: const CycleLevels*; the panel stores the shown levels and writes edits 1009 and 1042.
+// Posted, not sent: the levels the bite check just used, packed by PackLevels; the panel stores
+// them as the shown levels and writes edits 1009 and 1042. The worker does not wait for this
+// one: the pass that sees a bite would otherwise wait for the panel to rewrite two edits (and
+// read all its controls, as every change of 1009 does) before it could click.
 constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
 // lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
 constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
@@ -43,6 +46,16 @@ struct CycleLevels {
     int32_t left;
     int32_t right;
 };
+// Both levels in one message parameter (the program is built for 64 bits only).
+static_assert(sizeof(LPARAM) >= 8, "PackLevels needs a 64-bit LPARAM");
+inline LPARAM PackLevels(CycleLevels l) {
+    return static_cast<LPARAM>((static_cast<uint64_t>(static_cast<uint32_t>(l.right)) << 32) |
+                               static_cast<uint32_t>(l.left));
+}
+inline CycleLevels UnpackLevels(LPARAM lp) {
+    const uint64_t v = static_cast<uint64_t>(lp);
+    return CycleLevels{static_cast<int32_t>(static_cast<uint32_t>(v)), static_cast<int32_t>(static_cast<uint32_t>(v >> 32))};
+}
 
 // What one run is given by the panel when it starts. The references are the panel's members;
 // the panel ends and waits for its workers before they go.
@@ -84,7 +97,7 @@ public:
         input_.MoveCursorTo(from.x, from.y, to.x, to.y, direct ? 1 : 0);
     }
     void LeftClick() override { input_.ClickLeftButton(); }
-    void PressLootKey(int modifier, int button) override { input_.PressLootKey(modifier, button); }
+    void PressLootKey(int modifier, int button) override;
     uintptr_t GetForegroundWindow() override { return input_.GetForegroundWindow(); }
     uintptr_t GameWindow() override { return *setup_.gameWnd; }
     void GiveForegroundTo(uintptr_t wnd) override;
@@ -106,6 +119,7 @@ private:
     class Preview;
     void ShowLevels(int32_t left, int32_t right);
     void DrawFrame(int frameId, const cv::Mat& image);
+    HWND Control(int id);
 
     CycleHostSetup setup_;
     StopToken stop_;
@@ -122,6 +136,11 @@ private:
     int32_t shownRight_ = INT32_MIN;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     bool logFailReported_ = false;   // the record's first write failure has been reported
+    // The panel's controls the worker reads or draws into, looked up once per run: the run time
+    // is compared on nearly every pass, and every lookup asks the system for the dialog's list
+    // of children.
+    struct KnownControl { int id; HWND hwnd; };
+    KnownControl controls_[4] = {};
 };
 
 // Asks the system to shut the computer down: enables the shutdown privilege of this process's

@@ -7,6 +7,7 @@
 // Owned jointly by the WorkerThread on the user-interface side and by the running thread.
 struct WorkerThread::Shared {
     HANDLE stopEvent = nullptr;
+    std::atomic<bool> stopFlag{false};  // set before the event, read by the worker's steps
     Body body;
     ~Shared() {
         if (stopEvent) CloseHandle(stopEvent);
@@ -38,7 +39,9 @@ void WorkerThread::Release() {
 }
 
 void WorkerThread::RequestStop() {
-    if (shared_ && shared_->stopEvent) SetEvent(shared_->stopEvent);
+    if (!shared_) return;
+    shared_->stopFlag.store(true, std::memory_order_release);
+    if (shared_->stopEvent) SetEvent(shared_->stopEvent);
 }
 
 bool WorkerThread::WaitForExitForTesting(DWORD ms) const {
@@ -68,7 +71,7 @@ DWORD WINAPI WorkerThread::ThreadProc(LPVOID param) {
     std::unique_ptr<std::shared_ptr<Shared>> holder(static_cast<std::shared_ptr<Shared>*>(param));
     std::shared_ptr<Shared> shared = std::move(*holder);
     holder.reset();
-    const StopToken token(shared->stopEvent);
+    const StopToken token(shared->stopEvent, &shared->stopFlag);
     try {
         shared->body(token);
     } catch (...) {

@@ -7,6 +7,8 @@
 // may drop its WorkerThread at once.
 #include <windows.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,18 +16,38 @@
 #include "fishing/cycle.h"
 
 // The stop side a host uses: its interruptible Sleep and its stop query.
+// The stop is kept twice: a flag that the worker reads at every step (a plain memory read, where
+// waiting on the event with no time-out is a round trip to the system under Wine, several times
+// per pass), and the event that long pauses wait on so they end at once.
 class StopToken {
 public:
-    explicit StopToken(HANDLE event) : event_(event) {}
-    // Waits up to ms on the stop event: true when the time passed, false when stopped.
-    bool Sleep(uint32_t ms) const { return WaitForSingleObject(event_, ms) == WAIT_TIMEOUT; }
-    bool Requested() const { return WaitForSingleObject(event_, 0) != WAIT_TIMEOUT; }
+    // Pauses up to this long are slept out on the spot and the flag is read afterwards: the
+    // pass pause of the fishing cycle is one, and sleeping it without a wait object costs no
+    // kernel (or wineserver) work. A stop then takes effect at most this much later.
+    static constexpr uint32_t kPlainSleepMaxMs = 5;
+
+    // `flag` may be null (the event alone then tells).
+    StopToken(HANDLE event, const std::atomic<bool>* flag = nullptr) : event_(event), flag_(flag) {}
+    // Waits up to ms: true when the time passed, false when stopped.
+    bool Sleep(uint32_t ms) const {
+        if (flag_ && ms <= kPlainSleepMaxMs) {
+            if (Requested()) return false;
+            ::Sleep(ms);
+            return !Requested();
+        }
+        return WaitForSingleObject(event_, ms) == WAIT_TIMEOUT;
+    }
+    bool Requested() const {
+        if (flag_) return flag_->load(std::memory_order_acquire);
+        return WaitForSingleObject(event_, 0) != WAIT_TIMEOUT;
+    }
     // The manual-reset event itself, for waits that must also end at a stop (the input sink's
     // 1 ms steps); owned by the worker thread, valid while the thread runs.
     HANDLE Event() const { return event_; }
 
 private:
     HANDLE event_;
+    const std::atomic<bool>* flag_;
 };
 
 class WorkerThread {

@@ -49,7 +49,13 @@ cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSetting
     if (firstAperture > 1)
         cv::GaussianBlur(source, source, cv::Size(firstAperture, firstAperture), 0, 0,
                          cv::BORDER_REPLICATE);
-    const cv::Mat hsv = MaskHsv(source);
+    // The two colour planes are kept from one call to the next on the same thread: the worker
+    // builds a mask of a picture of the same size every few milliseconds, and a fresh pair of
+    // buffers each time makes the allocator give that memory back to the system and take it
+    // again on every pass (under Wine, a few system calls per pass). Their contents never
+    // outlive the call; only the mask is returned.
+    thread_local cv::Mat bgr, hsv;
+    MaskHsvInto(source, bgr, hsv);
 
     // Each bound is read once here, at this use: a slider move takes effect at the next mask.
     // Bounds beyond 0..255 saturate, so an upper hue above 179 passes every hue from the

@@ -9,10 +9,20 @@
 #include "vision/capture_geometry.h"
 
 
+// Where the pictures of a set come from. Games that draw through the GPU often leave their
+// window's own device context black while the screen shows them; "初始化" then takes the
+// screen at the window's place instead.
+enum class PictureSource : int32_t {
+    Window = 0,  // the game window's device context (GetWindowDC)
+    Screen = 1,  // the screen at the window's rectangle
+};
+
 struct CaptureSet {
     // Images are BGRA (CV_8UC4), rows top-down, continuous: the capture writes whole rows.
-    CaptureSet(const GameRect& rcGame, int width, int height)
+    CaptureSet(const GameRect& rcGame, int width, int height,
+               PictureSource source = PictureSource::Window)
         : m_rcGame(rcGame),
+          m_source(source),
           m_pImgReference(height, width, CV_8UC4, cv::Scalar::all(0)),
           m_pImgBeforeCast(height, width, CV_8UC4, cv::Scalar::all(0)),
           m_pImgAfterCast(height, width, CV_8UC4, cv::Scalar::all(0)),
@@ -34,6 +44,8 @@ struct CaptureSet {
     // Window rectangle recorded by the initialisation; fixed for the life of the set, so the
     // worker reads it without tearing. Origin for every screen position of the run.
     const GameRect m_rcGame;
+    // Chosen by the initialisation and fixed for the set's life, like the rectangle.
+    const PictureSource m_source;
     cv::Mat m_pImgReference;
     cv::Mat m_pImgBeforeCast;
     cv::Mat m_pImgAfterCast;

@@ -104,11 +104,22 @@ bool BoundsOfSamples(const std::vector<cv::Vec3b>& hsvSamples, const PickMargins
     return true;
 }
 
-cv::Mat MaskHsv(const cv::Mat& source) {
-    cv::Mat bgr = BlurredBgr(source);
-    if (bgr.empty()) return bgr;
-    cv::Mat hsv;
+void MaskHsvInto(const cv::Mat& source, cv::Mat& bgr, cv::Mat& hsv) {
+    if (source.empty() || source.depth() != CV_8U ||
+        (source.channels() != 3 && source.channels() != 4)) {
+        hsv.release();
+        return;
+    }
+    if (source.channels() == 4) cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
+    else source.copyTo(bgr);
+    // Borders replicated, as in BlurredBgr.
+    cv::GaussianBlur(bgr, bgr, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
     cv::cvtColor(bgr, hsv, cv::COLOR_BGR2HSV);  // 8-bit hue is degrees halved: 0..179
+}
+
+cv::Mat MaskHsv(const cv::Mat& source) {
+    cv::Mat bgr, hsv;
+    MaskHsvInto(source, bgr, hsv);
     return hsv;
 }
 

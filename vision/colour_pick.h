@@ -58,6 +58,9 @@ bool BoundsOfSamples(const std::vector<cv::Vec3b>& hsvSamples, const PickMargins
 // The picture converted the way the colour mask sees it: BGRA or BGR 8-bit, a 3 x 3 Gaussian
 // on BGR (borders replicated), then HSV. Empty for any other picture.
 cv::Mat MaskHsv(const cv::Mat& source);
+// The same into buffers the caller keeps (bgr is scratch), for a caller that converts a picture
+// of the same size again and again.
+void MaskHsvInto(const cv::Mat& source, cv::Mat& bgr, cv::Mat& hsv);
 
 struct PickResult {
     bool ok = false;

@@ -4,11 +4,26 @@
 #include <cwchar>
 
 #include "vision/gdi_handles_win.h"
+#include "vision/picture_check.h"
 #include "vision/preview_win.h"
 
 #include "common/panel_texts.h"
 
 
+
+namespace {
+// Texts of the picture source, kept together for translation.
+const wchar_t kScreenSourceNote[] = L" 屏幕截图";  // follows the window size in the status line
+const wchar_t kBlankBothMessage[] =
+    L"游戏窗口的截图和屏幕上窗口所在处都是一片黑色，看不到游戏画面，无法钓鱼。"
+    L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。";
+const wchar_t kBlankWindowMessage[] =
+    L"游戏窗口的截图是一片黑色（游戏可能由显卡直接绘制）。"
+    L"请把截图来源改为“自动”或“屏幕”，然后重新初始化。";
+const wchar_t kBlankScreenMessage[] =
+    L"屏幕上游戏窗口所在处是一片黑色，看不到游戏画面。"
+    L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。";
+}  // namespace
 
 namespace {
 
@@ -18,38 +33,85 @@ GameRect WindowRectOf(HWND w, bool& ok) {
     return GameRect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-// Copies width x height pixels from window-relative (x, y) into the image (BGRA, continuous,
-// exactly that size). The pixels pass through a 32-bit top-down DIB section, so their layout
-// is the image's whatever the display depth, and rows of w * 4 bytes need no padding.
-// The image is written only after every GDI call has succeeded.
-bool GrabWindowPixels(HWND wnd, int x, int y, cv::Mat& image) {
-    const int width = image.cols, height = image.rows;
-    WindowDc windowDc = WindowDc::OfWindow(wnd);
-    if (!windowDc) return false;
-    MemoryDc memoryDc(windowDc.get());
-    if (!memoryDc) return false;
+}  // namespace
+
+void PixelGrabber::Release(Target& t) {
+    if (t.dc && t.old) SelectObject(t.dc, t.old);
+    if (t.dib) DeleteObject(t.dib);
+    if (t.dc) DeleteDC(t.dc);
+    t = Target{};
+}
+
+void PixelGrabber::Reset() {
+    for (Target& t : targets_) Release(t);
+    if (sourceDc_) ReleaseDC(source_ == PictureSource::Screen ? nullptr : wnd_, sourceDc_);
+    sourceDc_ = nullptr;
+    wnd_ = nullptr;
+}
+
+PixelGrabber::Target* PixelGrabber::TargetFor(int width, int height) {
+    for (Target& t : targets_)
+        if (t.dc && t.width == width && t.height == height) return &t;
+    Target* t = nullptr;
+    for (Target& c : targets_)
+        if (!c.dc) { t = &c; break; }
+    if (!t) {
+        t = &targets_[nextVictim_];
+        nextVictim_ = (nextVictim_ + 1) % 2;
+        Release(*t);
+    }
+    // A memory DC of the screen's kind: a DIB section selected into it has its own format, so
+    // it need not match the source DC.
+    t->dc = CreateCompatibleDC(nullptr);
+    if (!t->dc) return nullptr;
     BitmapInfo256 info{};
     FillBitmapInfo(info.get(), 32, width, height);
-    void* bits = nullptr;
-    GdiObject<HBITMAP> dib(CreateDIBSection(memoryDc.get(), info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return false;
-    {
-        SelectedObject selected(memoryDc.get(), dib.get());
-        if (!selected.ok()) return false;
-        if (!BitBlt(memoryDc.get(), 0, 0, width, height, windowDc.get(), x, y, SRCCOPY)) return false;
+    t->dib = CreateDIBSection(t->dc, info.get(), DIB_RGB_COLORS, &t->bits, nullptr, 0);
+    if (t->dib) t->old = SelectObject(t->dc, t->dib);
+    if (!t->dib || !t->bits || !t->old || t->old == HGDI_ERROR) {
+        if (t->old == HGDI_ERROR) t->old = nullptr;
+        Release(*t);
+        return nullptr;
+    }
+    t->width = width;
+    t->height = height;
+    return t;
+}
+
+// The pixels pass through a 32-bit top-down DIB section, so their layout is the image's
+// whatever the display depth, and rows of w * 4 bytes need no padding.
+bool PixelGrabber::Grab(HWND wnd, PictureSource source, const GameRect& rcGame, int x, int y,
+                        cv::Mat& image) {
+    const int width = image.cols, height = image.rows;
+    if (sourceDc_ && (wnd != wnd_ || source != source_)) Reset();
+    if (!sourceDc_) {
+        sourceDc_ = source == PictureSource::Screen ? GetDC(nullptr) : GetWindowDC(wnd);
+        if (!sourceDc_) return false;
+        wnd_ = wnd;
+        source_ = source;
+    }
+    Target* t = TargetFor(width, height);
+    if (!t) return false;
+    // The screen path reads the same pixels at the window's place on the screen.
+    const int sx = source == PictureSource::Screen ? rcGame.left + x : x;
+    const int sy = source == PictureSource::Screen ? rcGame.top + y : y;
+    if (!BitBlt(t->dc, 0, 0, width, height, sourceDc_, sx, sy, SRCCOPY)) {
+        Reset();  // a DC gone stale: the next capture gets fresh ones
+        return false;
     }
     GdiFlush();  // the DIB's memory is only complete once GDI has finished drawing into it
     const size_t rowBytes = static_cast<size_t>(width) * 4;
-    const unsigned char* src = static_cast<const unsigned char*>(bits);
+    const unsigned char* src = static_cast<const unsigned char*>(t->bits);
     for (int row = 0; row < height; ++row) std::memcpy(image.ptr(row), src + rowBytes * row, rowBytes);
     return true;
 }
 
-}  // namespace
-
 CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
-                                const FishingSettings& s, const BobberBox& box) {
-    if (!hGameWnd || !IsWindow(hGameWnd)) return CaptureStatus::WindowMovedOrGone;
+                                const FishingSettings& s, const BobberBox& box,
+                                PixelGrabber* grabber) {
+    // GetWindowRect fails for a window that no longer exists, so it also answers IsWindow
+    // (one query instead of two; for another process's window each is a trip to the system).
+    if (!hGameWnd) return CaptureStatus::WindowMovedOrGone;
     bool ok = false;
     const GameRect now = WindowRectOf(hGameWnd, ok);
     if (!ok || now != images.m_rcGame) return CaptureStatus::WindowMovedOrGone;
@@ -70,7 +132,10 @@ CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
         x = area.x;
         y = area.y;
     }
-    return GrabWindowPixels(hGameWnd, x, y, *image) ? CaptureStatus::Ok : CaptureStatus::Failed;
+    PixelGrabber once;
+    PixelGrabber& g = grabber ? *grabber : once;
+    return g.Grab(hGameWnd, images.m_source, images.m_rcGame, x, y, *image) ? CaptureStatus::Ok
+                                                                             : CaptureStatus::Failed;
 }
 
 InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
@@ -117,7 +182,6 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     }
 
     const CaptureArea area = ComputeCaptureArea(rc, l, t, rt, b);
-    auto images = std::make_shared<CaptureSet>(rc, area.width, area.height);
     // A dummy box: the reference capture never reads it.
     static const BobberBox kNoBox;
     // The capture computes its area from the settings' margins: it sees the new bottom margin
@@ -127,7 +191,47 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     margins.m_iCropT = t;
     margins.m_iCropR = rt;
     margins.m_iCropB = b;
-    const CaptureStatus st = ::CaptureGameWindow(*images, hGameWnd, CaptureKind::Reference, margins, kNoBox);
+    auto reference = [&](PictureSource source, CaptureStatus* st) {
+        auto set = std::make_shared<CaptureSet>(rc, area.width, area.height, source);
+        *st = ::CaptureGameWindow(*set, hGameWnd, CaptureKind::Reference, margins, kNoBox);
+        return set;
+    };
+    const int32_t choice = s_.m_iCaptureSource;
+    CaptureStatus st = CaptureStatus::Failed;
+    std::shared_ptr<CaptureSet> images;
+    if (choice == CaptureSourceChoice::Screen) {
+        images = reference(PictureSource::Screen, &st);
+        if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
+            r.status = InitStatus::Blank;
+            r.message = kBlankScreenMessage;
+            restore();
+            return r;
+        }
+    } else {
+        images = reference(PictureSource::Window, &st);
+        const bool flat = st != CaptureStatus::Ok || IsUniformPicture(images->m_pImgReference);
+        if (choice != CaptureSourceChoice::Window && flat) {
+            // The window's DC shows nothing (or could not be read): try the screen at its place.
+            CaptureStatus screenSt = CaptureStatus::Failed;
+            auto screen = reference(PictureSource::Screen, &screenSt);
+            if (screenSt == CaptureStatus::Ok && !IsUniformPicture(screen->m_pImgReference)) {
+                images = std::move(screen);
+                st = screenSt;
+            } else if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
+                r.status = InitStatus::Blank;
+                r.message = kBlankBothMessage;
+                restore();
+                return r;
+            }
+            // Otherwise both show the same flat picture: a game that really shows one colour
+            // is fished in as it always was.
+        } else if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
+            r.status = InitStatus::Blank;
+            r.message = kBlankWindowMessage;
+            restore();
+            return r;
+        }
+    }
     if (st != CaptureStatus::Ok) {
         r.status = InitStatus::CaptureFailed;
         r.message = PanelTextOf(TXT_CAPTURE_FAILED);
@@ -136,6 +240,8 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     }
     r.cropB = b;
     s_.m_iCropB = b;
+    r.source = images->m_source;
+    if (r.source == PictureSource::Screen) r.statusText += kScreenSourceNote;
     std::atomic_store(&current_, std::move(images));
     r.status = InitStatus::Ok;
     return r;

@@ -22,6 +22,7 @@ enum class InitStatus {
     NoWindow,       // no game window selected (or it no longer exists): nothing changed
     TooSmall,       // the window (after the resize) leaves no capture area inside the margins
     CaptureFailed,  // the reference capture failed (window moved or gone meanwhile, GDI error)
+    Blank,          // the picture is black (and so is the screen there, where that was tried)
 };
 
 struct InitResult {
@@ -34,6 +35,8 @@ struct InitResult {
     int32_t cropB = 0;
     // For a message box when status is not Ok.
     std::wstring message;
+    // Where the pictures of the new set come from (Ok only). The status text names the screen.
+    PictureSource source = PictureSource::Window;
     bool ok() const { return status == InitStatus::Ok; }
 };
 
@@ -50,12 +53,50 @@ inline bool NeedsCaptureAbort(CaptureStatus s) {
     return s == CaptureStatus::WindowMovedOrGone || s == CaptureStatus::AreaSizeChanged;
 }
 
+// The GDI objects pictures are copied with: the source DC (the game window's, or the screen's),
+// and a memory DC with a 32-bit top-down DIB section for each picture size. A run keeps one for
+// all its passes, so a pass costs one BitBlt instead of a DC, a memory DC and a DIB section made
+// and destroyed again (each of them a trip to the system, and under Wine to its server). Made
+// on first use and released by its destructor, both on the thread that captures; a failed copy
+// releases everything and the next capture starts afresh.
+class PixelGrabber {
+public:
+    PixelGrabber() = default;
+    ~PixelGrabber() { Reset(); }
+    PixelGrabber(const PixelGrabber&) = delete;
+    PixelGrabber& operator=(const PixelGrabber&) = delete;
+
+    // Copies image.cols x image.rows pixels from window-relative (x, y) of wnd, taken from the
+    // window's DC or from the screen at rcGame's place. The image is written only on success.
+    bool Grab(HWND wnd, PictureSource source, const GameRect& rcGame, int x, int y, cv::Mat& image);
+    void Reset();
+
+private:
+    struct Target {
+        HDC dc = nullptr;
+        HBITMAP dib = nullptr;
+        HGDIOBJ old = nullptr;
+        void* bits = nullptr;
+        int width = 0, height = 0;
+    };
+    Target* TargetFor(int width, int height);
+    static void Release(Target& t);
+
+    HWND wnd_ = nullptr;
+    PictureSource source_ = PictureSource::Window;
+    HDC sourceDc_ = nullptr;
+    Target targets_[2];  // the capture area and the patch; any other size replaces the older
+    int nextVictim_ = 0;
+};
+
 // One capture of the given kind into the set: the capture area (computed from the set's
 // window rectangle and the current margins) for kinds -1..1, the 20 x 20 patch at window-
 // relative (m_iCropL + box.left, m_iCropT + box.top) for kind 2. A kind outside -1..2 grabs
-// nothing and changes nothing. Pixels go through a 32-bit top-down DIB, whatever the display.
+// nothing and changes nothing. Pixels go through a 32-bit top-down DIB, whatever the display,
+// from the set's picture source. Without a grabber the GDI objects live for this call only.
 CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
-                                const FishingSettings& s, const BobberBox& box);
+                                const FishingSettings& s, const BobberBox& box,
+                                PixelGrabber* grabber = nullptr);
 
 // What one run captures with: the set current at its start, the selected game window (asked
 // again at every capture, so a deselected window ends the run) and the bobber box.
@@ -63,13 +104,15 @@ class CaptureRun {
 public:
     CaptureRun(std::shared_ptr<CaptureSet> images, std::function<HWND()> gameWindow,
                const FishingSettings& s, const BobberBox& box)
-        : images_(std::move(images)), gameWindow_(std::move(gameWindow)), s_(&s), box_(&box) {}
+        : images_(std::move(images)), gameWindow_(std::move(gameWindow)), s_(&s), box_(&box),
+          grabber_(std::make_unique<PixelGrabber>()) {}
     // False when no initialisation has succeeded yet.
     bool Ready() const { return images_ != nullptr; }
     CaptureSet& Images() { return *images_; }
     CaptureStatus CaptureGameWindow(int kind) {
         if (!images_) return CaptureStatus::WindowMovedOrGone;
-        return ::CaptureGameWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, *s_, *box_);
+        return ::CaptureGameWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, *s_, *box_,
+                                   grabber_.get());
     }
 
 private:
@@ -77,6 +120,9 @@ private:
     std::function<HWND()> gameWindow_;
     const FishingSettings* s_;  // pointers, not references: a run can be re-assigned
     const BobberBox* box_;
+    // The run's GDI objects, kept across its passes; released on the thread that ends the run
+    // (the worker's host goes with its thread).
+    std::unique_ptr<PixelGrabber> grabber_;
 };
 
 class WindowCapture {
@@ -87,7 +133,9 @@ public:
 
     // "初始化", UI thread. On success sets m_iCropB in the settings (reported in the result) and
     // makes a new set current. On failure nothing changes: the settings and the current set stay
-    // as they were and a window that was resized gets its old place and size back.
+    // as they were and a window that was resized gets its old place and size back. The picture
+    // source follows m_iCaptureSource (CaptureSourceChoice); automatic takes the screen at the
+    // window's place when the window's own picture is one flat colour and the screen's is not.
     InitResult InitializeCapture(HWND hGameWnd);
 
     // The set of the last successful initialisation (null before the first). Any thread.

@@ -194,3 +194,43 @@ TEST_F(AppSettingsFile, FailedSaveIsReportedAndNamesTheFile) {
     for (IniStatus s : {IniStatus::Missing, IniStatus::Unreadable, IniStatus::TooLarge})
         EXPECT_NE(std::wstring::npos, SettingsFileErrorText(s, false, L"C:\\x\\a.ini").find(L"C:\\x\\a.ini"));
 }
+
+// The picture source of "初始化": missing means automatic, a value outside the list is read as
+// automatic, a choice survives save and load, and going back to automatic overwrites the old one.
+TEST_F(AppSettingsFile, CaptureSourceIsRememberedAndOptional) {
+    struct Case { const char* file; int32_t want; };
+    const Case cases[] = {
+        {"[config]\r\nm_iColorH=12\r\n", 0},
+        {"[config]\r\nCaptureSource=1\r\n", 1},
+        {"[config]\r\nCaptureSource=2\r\n", 2},
+        {"[config]\r\nCaptureSource=7\r\n", 0},
+        {"[config]\r\nCaptureSource=-1\r\n", 0},
+        {"[config]\r\nCaptureSource=screen\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        FishingSettings s;
+        s.m_iCaptureSource = 1;
+        ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File()));
+        EXPECT_EQ(c.want, static_cast<int32_t>(s.m_iCaptureSource)) << c.file;
+        IniDocument doc(c.file);
+        FishingSettings t;
+        t.m_iCaptureSource = 2;
+        ReadCaptureSource(t, doc);
+        EXPECT_EQ(c.want, static_cast<int32_t>(t.m_iCaptureSource)) << c.file << " (start-up)";
+    }
+
+    FishingSettings s;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("fresh.ini")));
+    EXPECT_EQ(std::string::npos, Read("fresh.ini").find("CaptureSource")) << "automatic adds no key";
+    s.m_iCaptureSource = 2;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("fresh.ini")));
+    EXPECT_NE(std::string::npos, Read("fresh.ini").find("CaptureSource=2\r\n"));
+    s.m_iCaptureSource = 0;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("fresh.ini")));
+    EXPECT_NE(std::string::npos, Read("fresh.ini").find("CaptureSource=0\r\n"));
+    FishingSettings back;
+    back.m_iCaptureSource = 1;
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(back, File("fresh.ini")));
+    EXPECT_EQ(0, static_cast<int32_t>(back.m_iCaptureSource));
+}

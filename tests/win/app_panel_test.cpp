@@ -114,6 +114,8 @@ const ControlRow kTemplate[] = {
     {1121, kButton, L"自动门限", 42, 256, 44, 14},
     {1122, kButton, L"取色", 90, 256, 36, 14},
     {1140, kLabel, L"Ctrl+Shift+F10：开始/结束钓鱼", 7, 276, 200, 8},
+    {1160, kLabel, L"截图来源：", 174, 259, 40, 8},
+    {1161, kList, L"", 216, 257, 60, 60},
 };
 
 const wchar_t* ClassFor(Kind k) {

@@ -42,7 +42,7 @@ protected:
         p.Click(id);
         ASSERT_TRUE(p.Sync());
     }
-    void FindAndInitialize() {
+    void FindAndInitialize(const wchar_t* status = L"460*373") {
         Do(1034);
         // Choose the pond's entry (windows of that title left by other tests would be listed too).
         int entry = -1;
@@ -53,7 +53,7 @@ protected:
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 10000));
         ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
-        ASSERT_EQ(L"460*373", p.Text(1032));
+        ASSERT_EQ(status, p.Text(1032));
     }
     bool Idle(DWORD ms = 5000) {
         return WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, ms);
@@ -273,4 +273,50 @@ TEST_F(E2eFishing, MovingThePondWhileListeningStopsTheRun) {
     EXPECT_EQ(0, Counter(1023));
     EXPECT_EQ(0, Counter(1024));
     EXPECT_EQ(0, Counter(1025));
+}
+
+// A game whose window DC shows nothing (pond --black-dc 1: the window titled 魔兽世界 stays
+// hidden, so copying its DC gives nothing, while an untitled window shows the water exactly at
+// its place). Forced to the window, "初始化" refuses with a message naming the picture source and
+// leaves 开始钓鱼 off; on automatic it takes the screen, says so in the status line, and fishing
+// from the screen catches the splashes on the bobber.
+TEST_F(E2eFishing, BlackWindowDcFishesFromTheScreen) {
+    p.WriteFile(L"Config.ini", e2e::WithKey(e2e::WithKey(sample_, "m_iWaitTime", "500"), "CaptureSource", "1"));
+    StartPond(std::wstring(L"--seed 21 --bg-amp 3000 --black-dc 1 ") + kQuickBites);
+    ASSERT_TRUE(p.Start()) << "the panel did not show";
+    p.SetChecked(1028, false);  // no bait: straight to the casts
+    ASSERT_EQ(3, p.ComboCount(1161));
+    EXPECT_EQ(L"自动", p.ComboText(1161, 0));
+    EXPECT_EQ(L"窗口", p.ComboText(1161, 1));
+    EXPECT_EQ(L"屏幕", p.ComboText(1161, 2));
+    EXPECT_EQ(1, p.ComboSelection(1161)) << "CaptureSource=1 from Config.ini";
+
+    Do(1034);
+    Do(1000);
+    HWND box = p.WaitForMessageBox();
+    ASSERT_NE(nullptr, box) << "a black window picture is reported";
+    EXPECT_NE(std::wstring::npos, PanelDriver::MessageBoxText(box).find(L"截图来源")) << PanelDriver::MessageBoxText(box).size();
+    ASSERT_TRUE(p.Answer(box));
+    EXPECT_FALSE(p.IsEnabled(1001)) << "no fishing blind";
+
+    p.SelectCombo(1161, 0);  // automatic
+    ASSERT_TRUE(p.Sync());
+    FindAndInitialize(L"460*373 屏幕截图");
+    Do(1001);
+    ASSERT_TRUE(WaitUntil([&] { return Counter(1023) >= 2; }, 90000, 100))
+        << "成功 reached 2; it shows " << Counter(1023) << ", 异常 " << Counter(1025);
+    Do(1002);
+    ASSERT_TRUE(Idle()) << "the recording closed";
+    EXPECT_FALSE(p.AnyMessageBox());
+
+    int caught = 0;
+    for (const auto& [n, c] : e2e::CastsOf(pond->Events())) {
+        if (!c.caught) continue;
+        ++caught;
+        EXPECT_EQ("right", c.lootButton) << "cast " << n;
+        EXPECT_EQ("SHIFT", c.lootMods) << "cast " << n;
+        EXPECT_LE(c.catchDist, 9.0) << "cast " << n << " clicked on the bobber";
+    }
+    EXPECT_GE(caught, 2);
+    EXPECT_EQ(caught, Counter(1023));
 }

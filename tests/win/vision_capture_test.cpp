@@ -3,11 +3,13 @@
 
 #include <winternl.h>  // PEB, for the GDI handle table under Wine
 
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "tests/win/vision_test_window.h"
 #include "vision/bobber_finder.h"
+#include "vision/picture_check.h"
 #include "vision/window_capture_win.h"
 
 namespace {
@@ -29,6 +31,16 @@ int Mismatches(const cv::Mat& image, const TestGameWindow& w, int ox, int oy, st
             }
         }
     return bad;
+}
+
+// Retries cond (pumping this thread's messages) until it holds, for up to 10 s.
+bool WaitFor(const std::function<bool()>& cond) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (cond()) return true;
+        if (GetTickCount() - start > 10000) return false;
+        TestGameWindow::Pump();
+    }
 }
 
 class VisionCapture : public testing::Test {
@@ -211,6 +223,98 @@ TEST_F(VisionCapture, ReinitialisationReplacesTheSetButAnOlderRunKeepsItsOwn) {
 // GDI objects alive in this process. GetGuiResources counts them on Windows; Wine answers 0,
 // so there the entries in use of the process's GDI handle table (PEB GdiSharedHandleTable,
 // 24-byte entries whose type byte is non-zero while the object lives) are counted instead.
+
+// The screen at the window's place gives the window's own pixels, kind by kind and for the patch,
+// so a run that takes its pictures from the screen finds and clicks the bobber at the same points.
+TEST_F(VisionCapture, ScreenPathMatchesTheWindowPathPixelForPixel) {
+    TestGameWindow game(130, 110, 460, 373);
+    ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
+    game.Repaint();
+    const auto windowSet = capture.CurrentImages();
+    EXPECT_EQ(PictureSource::Window, windowSet->m_source) << "an ordinary window keeps its own DC";
+
+    s.m_iCaptureSource = CaptureSourceChoice::Screen;
+    const InitResult r = capture.InitializeCapture(game.hwnd());
+    ASSERT_TRUE(r.ok()) << std::string(r.message.begin(), r.message.end());
+    EXPECT_EQ(PictureSource::Screen, r.source);
+    EXPECT_EQ(L"460*373 屏幕截图", r.statusText);
+    const auto screenSet = capture.CurrentImages();
+    ASSERT_NE(windowSet, screenSet);
+    EXPECT_EQ(PictureSource::Screen, screenSet->m_source);
+    game.Repaint();
+
+    bobber.m_rcBobber.left = 90; bobber.m_rcBobber.top = 40;
+    bobber.m_rcBobber.right = 110; bobber.m_rcBobber.bottom = 60;
+    CaptureRun fromWindow(windowSet, [&] { return game.hwnd(); }, s, bobber.m_rcBobber);
+    CaptureRun fromScreen = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
+    for (int kind = CaptureKind::Reference; kind <= CaptureKind::Patch; ++kind) {
+        const int ox = kind == CaptureKind::Patch ? 120 + 90 : 120, oy = kind == CaptureKind::Patch ? 60 + 40 : 60;
+        std::string first;
+        // The screen shows what the window drew once the window system has put it there.
+        const bool same = WaitFor([&] {
+            windowSet->Image(kind)->setTo(cv::Scalar::all(1));
+            screenSet->Image(kind)->setTo(cv::Scalar::all(2));
+            if (fromWindow.CaptureGameWindow(kind) != CaptureStatus::Ok) return false;
+            if (fromScreen.CaptureGameWindow(kind) != CaptureStatus::Ok) return false;
+            first.clear();
+            return Mismatches(*screenSet->Image(kind), game, ox, oy, &first) == 0;
+        });
+        EXPECT_TRUE(same) << "kind " << kind << ": screen " << first;
+        EXPECT_EQ(0, Mismatches(*windowSet->Image(kind), game, ox, oy, &first)) << "kind " << kind << ": window " << first;
+        cv::Mat a, b;
+        cv::extractChannel(*windowSet->Image(kind), a, 0);
+        cv::extractChannel(*screenSet->Image(kind), b, 0);
+        EXPECT_EQ(0, cv::norm(a, b, cv::NORM_INF)) << "kind " << kind;
+    }
+    // Moving the window still ends a screen run: the rectangle is checked the same way.
+    SetWindowPos(game.hwnd(), nullptr, 131, 110, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(CaptureStatus::WindowMovedOrGone, fromScreen.CaptureGameWindow(CaptureKind::AfterCast));
+}
+
+// A picture that shows nothing is never fished in blind: automatic tries the screen and, with both
+// black, says so; a forced window source says to try the screen; a flat but coloured picture on
+// both is a game that shows one colour and is taken as before.
+TEST_F(VisionCapture, BlackPicturesAreRefusedWithAMessage) {
+    struct Case {
+        const char* what;
+        TestGameWindow::Look look;
+        int32_t choice;
+        InitStatus status;
+        const wchar_t* inMessage;
+    };
+    const Case cases[] = {
+        {"automatic, black window and screen", TestGameWindow::Look::Black, CaptureSourceChoice::Automatic,
+         InitStatus::Blank, L"都是一片黑色"},
+        {"window forced, black", TestGameWindow::Look::Black, CaptureSourceChoice::Window, InitStatus::Blank,
+         L"截图来源"},
+        {"screen forced, black", TestGameWindow::Look::Black, CaptureSourceChoice::Screen, InitStatus::Blank,
+         L"屏幕上游戏窗口所在处"},
+        {"automatic, flat water", TestGameWindow::Look::Water, CaptureSourceChoice::Automatic, InitStatus::Ok, L""},
+        {"out-of-range choice reads as automatic", TestGameWindow::Look::Water, 9, InitStatus::Ok, L""},
+    };
+    for (const Case& c : cases) {
+        TestGameWindow game(150, 120, 460, 373, c.look);
+        s.m_iCaptureSource = c.choice;
+        // The screen shows the new window only once the window system has drawn it there;
+        // until then it may still show an earlier window at that place.
+        InitResult r;
+        std::shared_ptr<CaptureSet> before;
+        WaitFor([&] {
+            before = capture.CurrentImages();
+            r = capture.InitializeCapture(game.hwnd());
+            return r.status == c.status && (!r.ok() || r.source == PictureSource::Window);
+        });
+        EXPECT_EQ(c.status, r.status) << c.what;
+        EXPECT_NE(std::wstring::npos, r.message.find(c.inMessage)) << c.what;
+        if (c.status == InitStatus::Ok) {
+            EXPECT_EQ(L"460*373", r.statusText) << c.what;
+            EXPECT_EQ(PictureSource::Window, capture.CurrentImages()->m_source) << c.what;
+        } else {
+            EXPECT_EQ(before, capture.CurrentImages()) << c.what << ": the last good set stays";
+        }
+    }
+}
+
 long GdiObjectCount(const char** how) {
     const DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
     if (n != 0) { *how = "GetGuiResources"; return static_cast<long>(n); }
@@ -233,8 +337,10 @@ TEST_F(VisionCapture, GdiUsageStaysFlatOver1000CapturesOnAWorkerThread) {
     TestGameWindow game(80, 70, 460, 373);
     ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
     bobber.m_rcBobber.left = 90; bobber.m_rcBobber.top = 40;
-    CaptureRun warm = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
-    for (int k = -1; k <= 2; ++k) warm.CaptureGameWindow(k);
+    {   // A run keeps its DCs and bitmaps until it ends; this one warms the system's caches.
+        CaptureRun warm = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
+        for (int k = -1; k <= 2; ++k) warm.CaptureGameWindow(k);
+    }
     const char* how = "";
     const long before = GdiObjectCount(&how);
     {   // the count sees a leak: five brushes alive show as five more objects

@@ -18,7 +18,7 @@ struct Disc { int cx = -100, cy = -100, radius = 0; };
 
 class TestGameWindow {
 public:
-    enum class Look { Pattern, Water };
+    enum class Look { Pattern, Water, Black };
     TestGameWindow(int x, int y, int w, int h, Look look = Look::Pattern) : look_(look) {
         static bool registered = false;
         HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -50,6 +50,7 @@ public:
     // Expected colour at window-relative (x, y).
     uint32_t ColourAt(int x, int y) const {
         if (look_ == Look::Pattern) return PatternAt(x, y);
+        if (look_ == Look::Black) return 0;
         const int dx = x - disc_.cx, dy = y - disc_.cy;
         return dx * dx + dy * dy <= disc_.radius * disc_.radius ? kBobber : kWater;
     }

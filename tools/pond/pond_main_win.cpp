@@ -219,6 +219,8 @@ struct Pond {
     pond::Rng rng{1};
     EventLog log;
     HWND hwnd = nullptr;
+    // With --black-dc: the visible window that shows the picture over the hidden hwnd.
+    HWND surface = nullptr;
     BackBuffer back;
     WaveOut splashOut, bgOut;
 
@@ -243,9 +245,21 @@ struct Pond {
 
 Pond* g_pond = nullptr;
 
+// The window the picture is shown in.
+HWND Shown(const Pond& p) { return p.surface ? p.surface : p.hwnd; }
+
 void UpdateGeometry(Pond& p) {
     RECT wr, cr;
     GetWindowRect(p.hwnd, &wr);
+    // The surface follows the hidden game window to the pixel, so window-relative and screen
+    // coordinates are the same for both.
+    if (p.surface) {
+        RECT sr;
+        GetWindowRect(p.surface, &sr);
+        if (!EqualRect(&sr, &wr))
+            SetWindowPos(p.surface, nullptr, wr.left, wr.top, wr.right - wr.left, wr.bottom - wr.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     GetClientRect(p.hwnd, &cr);
     POINT org{0, 0};
     ClientToScreen(p.hwnd, &org);
@@ -316,7 +330,7 @@ void Render(Pond& p) {
 
 void Present(Pond& p) {
     Render(p);
-    InvalidateRect(p.hwnd, nullptr, FALSE);
+    InvalidateRect(Shown(p), nullptr, FALSE);
 }
 
 void ChangeScene(Pond& p, const char* reason) {
@@ -452,14 +466,16 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_SIZE:
         case WM_MOVE:
+            if (hwnd != p->hwnd) return 0;  // the surface only follows the game window
             UpdateGeometry(*p);
-            if (msg == WM_SIZE) { Render(*p); RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+            if (msg == WM_SIZE) { Render(*p); RedrawWindow(Shown(*p), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
             return 0;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            if (p->back.Dc()) BitBlt(dc, 0, 0, p->back.W(), p->back.H(), p->back.Dc(), 0, 0, SRCCOPY);
+            if (hwnd == Shown(*p) && p->back.Dc())
+                BitBlt(dc, 0, 0, p->back.W(), p->back.H(), p->back.Dc(), 0, 0, SRCCOPY);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -483,10 +499,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
             break;
         case WM_CLOSE:
+            if (hwnd != p->hwnd) return 0;  // only the game window closes the pond
             p->log.Event("close");
             DestroyWindow(hwnd);
             return 0;
         case WM_DESTROY:
+            if (hwnd != p->hwnd) return 0;
+            if (p->surface) DestroyWindow(p->surface);
             KillTimer(hwnd, kLogicTimer);
             KillTimer(hwnd, kFrameTimer);
             p->bgOut.Close();
@@ -550,6 +569,13 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
     HWND hwnd = CreateWindowExW(0, kClass, kTitle, WS_OVERLAPPEDWINDOW, p.opt.x, p.opt.y, p.opt.w, p.opt.h,
                                 nullptr, nullptr, inst, nullptr);
     if (!hwnd) { Fail("cannot create the window"); return 1; }
+    if (p.opt.blackDc) {
+        // Same class, frame and place, another title, and above the game window: a player sees
+        // the water, the game window's own DC has nothing drawn to it.
+        p.surface = CreateWindowExW(WS_EX_TOPMOST, kClass, L"pond surface", WS_OVERLAPPEDWINDOW, p.opt.x, p.opt.y,
+                                    p.opt.w, p.opt.h, nullptr, nullptr, inst, nullptr);
+        if (!p.surface) { Fail("cannot create the picture surface"); return 1; }
+    }
     p.hwnd = hwnd;
     p.log.Event("start", "seed=%u pid=%lu hwnd=0x%llX colour=%d,%d,%d loot=%s", p.opt.seed, GetCurrentProcessId(),
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)), p.opt.colour.r, p.opt.colour.g,
@@ -563,8 +589,13 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
 
     SetTimer(hwnd, kLogicTimer, kLogicPeriodMs, nullptr);
     SetTimer(hwnd, kFrameTimer, std::max(10, 1000 / p.opt.fps), nullptr);
-    ShowWindow(hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
-    UpdateWindow(hwnd);
+    if (p.surface) {
+        ShowWindow(p.surface, SW_SHOWNOACTIVATE);
+        UpdateWindow(p.surface);
+    } else {
+        ShowWindow(hwnd, show == SW_HIDE ? SW_SHOWNORMAL : show);
+        UpdateWindow(hwnd);
+    }
     GdiFlush();
     // From here on the window is visible and painted: a driver may look for it and capture it.
     p.log.Event("ready");

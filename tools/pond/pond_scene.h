@@ -62,6 +62,10 @@ struct Options {
     int baitX = 90, baitY = 320;         // bait panel buttons, window-relative centres
     int confirmX = 190, confirmY = 320;
     int fps = 25;                        // picture refresh rate
+    // The game window's own device context shows nothing, as with a game drawn by the GPU: the
+    // window titled 魔兽世界 stays hidden and a second window without that title shows the water
+    // exactly at its place, so only the screen there shows the picture.
+    bool blackDc = false;
 };
 
 // One line per option, shown by --help and kept here so the text and the parser agree.
@@ -88,6 +92,8 @@ inline const char* UsageText() {
         "--x N --y N --w N --h N  initial window rectangle (60 60 640 480)\n"
         "--bait X,Y / --confirm X,Y   bait panel buttons, window-relative (90,320 / 190,320)\n"
         "--fps N             picture refresh rate (25)\n"
+        "--black-dc 0|1      the titled window's own DC shows nothing; the water is shown at\n"
+        "                    its place by a second, untitled window (0)\n"
         "--help              this text\n";
 }
 
@@ -179,6 +185,7 @@ inline std::string ParseOptions(const std::vector<std::string>& args, Options* o
         else if (a == "--bait") { ok = ParseList(v, 2, -10000, 10000, t2); if (ok) { o->baitX = t2[0]; o->baitY = t2[1]; } }
         else if (a == "--confirm") { ok = ParseList(v, 2, -10000, 10000, t2); if (ok) { o->confirmX = t2[0]; o->confirmY = t2[1]; } }
         else if (a == "--fps") ok = ParseInt(v, 1, 100, &o->fps);
+        else if (a == "--black-dc") { int b = 0; ok = ParseInt(v, 0, 1, &b); o->blackDc = b != 0; }
         else return "unknown option " + a + " (see --help)";
         if (!ok) return "bad value '" + v + "' for " + a + " (see --help)";
     }
