@@ -33,6 +33,13 @@ count_gtest "$ntlog"
 
 fw_step "Windows-side tests under Wine"
 source "$FW_ROOT/scripts/services.sh"
+# The Wine prefixes live in the shared cache, and a run ends its prefixes' programs when it
+# stops: a second test run on this machine (another clone, another terminal) waits here.
+exec 9> "$FW_CACHE/windows-tests.lock"
+if ! flock -n 9; then
+  fw_note "another test run uses the Wine prefixes in $FW_CACHE; waiting for it to finish"
+  flock 9
+fi
 wintests="$FW_BUILD/windows/bin/fenwater_wintests.exe"
 # The suite mostly waits (for windows, message boxes, sounds), so it runs as FW_WINE_SHARDS
 # halves side by side (default 2). Each half has a world of its own: its own Wine prefix (a copy
