@@ -14,7 +14,7 @@ void RunControl::EndWorker(bool summary) {
 
 void RunControl::OnInitialize() {
     if (workerRecorded_) {
-        port_.StopAudio();
+        StopAudio();
         EndWorker();
     }
     if (!port_.InitializeCapture()) return;  // its message has been shown; buttons unchanged
@@ -30,7 +30,16 @@ void RunControl::OnStart() {
     EndWorker(false);  // a worker still recorded here is replaced, not summed up
     ++runId_;
     workerRecorded_ = port_.StartWorker(runId_, run_);
-    if (!port_.StartRecord()) {
+    // Opening the device lets messages of other threads in, so the run may end by itself right
+    // here (its first capture found the game window moved) and its audio stop arrive before
+    // the recording has started, where a stop does nothing. That stop is repeated below, or
+    // the device would record on after the run with nobody to close it.
+    startingRecord_ = true;
+    stopDuringStart_ = false;
+    const bool recording = port_.StartRecord();
+    startingRecord_ = false;
+    if (recording && stopDuringStart_) port_.StopAudio();
+    if (!recording) {
         // The device refused to record: a run that cannot hear a bite would cast in vain and the
         // close of the device it opened must not leave that run unstoppable. The worker stops
         // too and the buttons say so.
@@ -39,8 +48,13 @@ void RunControl::OnStart() {
     }
 }
 
-void RunControl::OnStop() {
+void RunControl::StopAudio() {
+    if (startingRecord_) stopDuringStart_ = true;
     port_.StopAudio();
+}
+
+void RunControl::OnStop() {
+    StopAudio();
     EndWorker();
 }
 
@@ -72,7 +86,7 @@ void RunControl::OnCropEdgeChanged(int editId) {
     if (fits) {
         // The capture area no longer matches the images: the same stop as the capture abort,
         // also when the value is unchanged and also on an idle panel.
-        port_.StopAudio();
+        StopAudio();
         EndWorker();
         SetRunButtons(false, false);
     } else {
@@ -87,10 +101,10 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
         case CycleEnd::TimedStop:
         case CycleEnd::ScreenChange:
         case CycleEnd::GameElevated:
-            port_.StopAudio();
+            StopAudio();
             break;
         case CycleEnd::CaptureAbort:
-            port_.StopAudio();
+            StopAudio();
             SetRunButtons(false, false);
             break;
         case CycleEnd::Shutdown:  // the buttons stay as they were, the audio keeps running
@@ -108,6 +122,6 @@ bool RunControl::OnWorkerFailed(uint32_t runId) {
 }
 
 void RunControl::OnPanelClosing() {
-    port_.StopAudio();
+    StopAudio();
     EndWorker();
 }

@@ -89,6 +89,9 @@ public:
 
 private:
     void SetRunButtons(bool start, bool stop);
+    // Every audio stop of the run control goes through here: a stop while the device is still
+    // being opened does nothing to it, so it is remembered and repeated once the start is done.
+    void StopAudio();
     // Forgets the recorded worker; `summary`: the run has ended, show its summary.
     void EndWorker(bool summary = true);
 
@@ -97,4 +100,6 @@ private:
     std::shared_ptr<FishingRunState> run_;
     uint32_t runId_ = 0;
     bool workerRecorded_ = false;
+    bool startingRecord_ = false;   // inside port_.StartRecord()
+    bool stopDuringStart_ = false;  // an audio stop came meanwhile
 };

@@ -42,7 +42,9 @@ public:
     void SetControlText(int id, const std::wstring& t) override { texts[id] = t; }
     void StopAudio() override { calls.push_back("audio stop"); }
     bool recordOk = true;  // false: the device refuses to record
+    std::function<void()> whileRecordStarts;  // messages handled while the device opens
     bool StartRecord() override {
+        if (whileRecordStarts) whileRecordStarts();
         calls.push_back("record");
         return recordOk;
     }
@@ -454,4 +456,28 @@ TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
         rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop);  // late message of that run
         EXPECT_EQ(1u, panel.summaries.size());
     }
+}
+
+// Opening the device lets other threads' messages in: a run whose first capture finds the game
+// window moved ends by itself before the recording has started, when a stop does nothing to
+// the device. The stop is repeated once the recording has started, so nothing records on.
+TEST_F(RunControlTest, RunEndingWhileTheDeviceOpensStopsTheRecordingAfterwards) {
+    rc.OnInitialize();
+    panel.whileRecordStarts = [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); };
+    panel.ClearCalls();
+    rc.OnStart();
+    const Strings& c = panel.calls;
+    const auto record = std::find(c.begin(), c.end(), "record");
+    ASSERT_NE(c.end(), record);
+    EXPECT_NE(c.end(), std::find(record, c.end(), "audio stop")) << "a stop after the recording started";
+    EXPECT_FALSE(rc.WorkerRecorded());
+    EXPECT_EQ(std::make_pair(false, false), std::make_pair(panel.Start(), panel.Stop()));
+
+    // An ordinary start records on.
+    panel.whileRecordStarts = nullptr;
+    rc.OnInitialize();
+    panel.ClearCalls();
+    rc.OnStart();
+    EXPECT_EQ(c.end(), std::find(c.begin(), c.end(), "audio stop"));
+    EXPECT_TRUE(rc.WorkerRecorded());
 }
