@@ -125,7 +125,8 @@ const PanelText kPanelTexts[] = {
     {TXT_MEASURE_CANCELLED, L"自动门限：录音已停止，没有测完", L"Auto level: stopped early"},
     {TXT_PICK_CLICK, L"取色：点击鱼漂（Esc 取消）", L"Pick: click the bobber (Esc)"},
     {TXT_PICK_NOTHING, L"取色：点到的不是鱼漂，再点一次", L"Pick: not the bobber, again"},
-    {TXT_PICK_DONE, L"取色 H%d-%d S%d-%d V%d-%d", L"Pick H%d-%d S%d-%d V%d-%d"},
+    // The bounds alone: "Pick" before them would not fit the status line with three-digit values.
+    {TXT_PICK_DONE, L"取色 H%d-%d S%d-%d V%d-%d", L"H%d-%d S%d-%d V%d-%d"},
     {TXT_PICK_CANCELLED, L"取色已取消", L"Pick cancelled"},
     // ---- more message boxes
     {TXT_PICK_NEEDS_INIT, L"请先查找魔兽并点“初始化”，再取色。",

@@ -433,11 +433,9 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
     EXPECT_EQ(3, p.ComboSelection(1047));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("Language=0"));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("m_iGetKey=3")) << "other keys kept";
-    // "保存鼠标" has always been cut by the frame of "配置": the template puts the check box past
-    // the group box's right side, and the control left of it leaves no room to widen it.
-    const auto zhMisfits = TextsThatDoNotFit(p.Panel());
-    ASSERT_EQ(1u, zhMisfits.size()) << "Chinese texts that do not fit:\n" << Join(zhMisfits);
-    EXPECT_EQ(0u, zhMisfits[0].find(L"1037 \"保存鼠标\" needs")) << Join(zhMisfits);
+    // Every Chinese text whole too ("保存鼠标" was once cut by the frame of "配置"; the
+    // template has since made room for it).
+    EXPECT_EQ("", Join(TextsThatDoNotFit(p.Panel()))) << "Chinese texts that do not fit";
     Shot(L"panel-chinese");
 
     p.SysCommand(0x0020);
