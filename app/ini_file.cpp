@@ -157,8 +157,30 @@ int32_t IniDocument::GetInt(std::string_view section, std::string_view key) cons
         StripQuotes(std::string_view(text_).substr(l.begin + p.eq + 1, l.contentEnd - l.begin - p.eq - 1)));
 }
 
+bool IniDocument::GetString(std::string_view section, std::string_view key, std::string* value) const {
+    Line l{};
+    Parsed p{};
+    if (!FindKey(text_, section, key, l, p)) return false;
+    std::string_view v = std::string_view(text_).substr(l.begin + p.eq + 1, l.contentEnd - l.begin - p.eq - 1);
+    while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+    *value = std::string(v);
+    return true;
+}
+
 void IniDocument::SetInt(std::string_view section, std::string_view key, int32_t value) {
-    const std::string number = std::to_string(value);
+    SetValue(section, key, std::to_string(value));
+}
+
+void IniDocument::SetString(std::string_view section, std::string_view key, std::string_view value) {
+    // A line break would end the value early and start a stray line.
+    std::string v(value);
+    for (char& c : v)
+        if (c == '\r' || c == '\n') c = ' ';
+    SetValue(section, key, v);
+}
+
+void IniDocument::SetValue(std::string_view section, std::string_view key, const std::string& number) {
     Line l{};
     Parsed p{};
     if (FindKey(text_, section, key, l, p)) {

@@ -44,8 +44,13 @@ public:
     // True when some line opens the section (an empty section counts).
     bool HasSection(std::string_view section) const;
     void SetInt(std::string_view section, std::string_view key, int32_t value);
+    // The value of a text key as it stands after '=' (blanks around it dropped); false when the
+    // key is missing. Bytes are taken as they are (the program writes UTF-8).
+    bool GetString(std::string_view section, std::string_view key, std::string* value) const;
+    void SetString(std::string_view section, std::string_view key, std::string_view value);
 
 private:
+    void SetValue(std::string_view section, std::string_view key, const std::string& value);
     std::string text_;
 };
 

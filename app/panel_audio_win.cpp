@@ -1,16 +1,39 @@
-// The recording device list 1035 and the audio engine of the panel (start-up steps 10 and 11).
+// The recording device list 1035 and the audio engines of the panel (start-up steps 10 and 11).
 #include "app/panel_win.h"
 
 #include "common/panel_texts.h"
 
 #include <mmsystem.h>
 
+#include "audio/audio_text_win.h"
 #include "audio/device_choice_win.h"
 
+namespace {
+bool IsBusy(const IRecordingEngine& e) {
+    const int state = e.GetState();
+    return state == 2 || state == 3;  // Recording, Stopping
+}
+}  // namespace
+
 void CBrimlowDlg::InitAudioDevices() {
-    // 10. One entry per wave-in device in index order, the probed device preselected.
+    // 10. One entry per wave-in device in index order, the probed device preselected; then the
+    // Core Audio endpoints after them.
     HWND combo = Item(IDC_AUDIO_DEVICE);
     m_iAudioDevice = FillRecordingDeviceList(combo);
+    const LRESULT waveIns = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    std::vector<std::string> waveInNames;
+    for (LRESULT i = 0; i < waveIns; ++i) {
+        wchar_t text[256] = L"";
+        if (SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(i), 0) < 256)
+            SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        waveInNames.push_back(AudioUtf8(text));
+    }
+    m_audioEntries = BuildDeviceEntries(waveInNames, ListEndpointEntries());
+    for (size_t i = size_t(waveIns); i < m_audioEntries.size(); ++i)
+        SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(AudioWide(m_audioEntries[i].name).c_str()));
+    // Endpoint names are long; the open list may be wider than the closed box.
+    SendMessageW(combo, CB_SETDROPPEDWIDTH, 320, 0);
+    m_iProbedAudioDevice = m_iAudioDevice;
 
     // 11. The engine's window takes the place of the hidden frame 1036, in client coordinates.
     RECT rc{};
@@ -21,16 +44,88 @@ void CBrimlowDlg::InitAudioDevices() {
     const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
     if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnAudioNotify, this)) {
         ShowMessage(PanelTextOf(TXT_AUDIO_INIT_FAILED), MB_OK);
+    } else {
+        // The engine draws nothing; like the frame whose place it takes, it stays out of sight.
+        ShowWindow(m_audio.GetSafeHwnd(), SW_HIDE);
+    }
+    m_endpointAudio.Create(m_hWnd, &CBrimlowDlg::OnAudioNotify, this);
+    // A device remembered in the settings file replaces the probe's choice.
+    if (m_rememberedDevice.present) SelectRememberedDevice();
+}
+
+void CBrimlowDlg::SelectRememberedDevice() {
+    const DeviceChoice c = ChooseDevice(m_audioEntries, m_rememberedDevice.name, m_rememberedDevice.present,
+                                        m_iProbedAudioDevice);
+    SendDlgItemMessageW(m_hWnd, IDC_AUDIO_DEVICE, CB_SETCURSEL, WPARAM(c.index), 0);
+    ChooseAudioDevice(c.index);
+    if (c.fellBack) {
+        // The name stays remembered: the device may come back, and "SaveConfig" keeps it.
+        const std::string now = c.index >= 0 ? m_audioEntries[size_t(c.index)].name : audio_text::kDefaultDevice;
+        const std::string text = std::string(audio_text::kRememberedMissing) + m_rememberedDevice.name +
+                                 audio_text::kFallbackTo + now;
+        SetItemText(IDC_STATUS, AudioWide(text).c_str());
+    }
+}
+
+void CBrimlowDlg::OnSelectAudioDevice() {
+    const LRESULT sel = SendDlgItemMessageW(m_hWnd, IDC_AUDIO_DEVICE, CB_GETCURSEL, 0, 0);
+    if (sel < 0 || size_t(sel) >= m_audioEntries.size()) return;
+    m_rememberedDevice.present = true;
+    m_rememberedDevice.name = m_audioEntries[size_t(sel)].name;
+    ChooseAudioDevice(int(sel));
+}
+
+void CBrimlowDlg::ChooseAudioDevice(int index) {
+    if (IsBusy(*m_recording)) {
+        // Switching in the middle of a recording could lose a bite; the running one goes on.
+        m_iPendingAudioDevice = index;
+        const std::string name = index >= 0 ? m_audioEntries[size_t(index)].name : audio_text::kDefaultDevice;
+        SetItemText(IDC_STATUS, AudioWide(std::string(audio_text::kChoiceNextRun) + name).c_str());
         return;
     }
-    // The engine draws nothing; like the frame whose place it takes, it stays out of sight.
-    ShowWindow(m_audio.GetSafeHwnd(), SW_HIDE);
+    m_iPendingAudioDevice = -1;
+    ApplyAudioDevice(index);
 }
+
+void CBrimlowDlg::ApplyAudioDevice(int index) {
+    m_iAudioDevice = index;
+    const AudioDeviceEntry* e =
+        (index >= 0 && size_t(index) < m_audioEntries.size()) ? &m_audioEntries[size_t(index)] : nullptr;
+    if (!e || e->kind == AudioDeviceEntry::Kind::WaveIn) {
+        m_audio.SetDevice(e ? e->waveIn : WAVE_MAPPER);
+        m_recording = &m_waveInRecording;
+    } else {
+        m_endpointAudio.SetEndpoint(e->endpointId, e->kind == AudioDeviceEntry::Kind::Loopback);
+        m_recording = &m_endpointAudio;
+    }
+}
+
+void CBrimlowDlg::ApplyPendingAudioDevice() {
+    if (m_iPendingAudioDevice < 0 || IsBusy(*m_recording)) return;
+    const int index = m_iPendingAudioDevice;
+    m_iPendingAudioDevice = -1;
+    ApplyAudioDevice(index);
+}
+
+bool CBrimlowDlg::StartRecording() {
+    ApplyPendingAudioDevice();
+    return m_recording->StartRecord();
+}
+
+void CBrimlowDlg::StopRecording() { m_recording->Stop(); }
 
 void CBrimlowDlg::OnAudioNotify(UINT message, void* owner) {
     auto* self = static_cast<CBrimlowDlg*>(owner);
     // The engine's own destruction may still report a close after the run control has gone.
     if (!self || self->m_bDestroying) return;
+    if (message == MM_WIM_CLOSE) {
+        if (self->m_recording == &self->m_endpointAudio && self->m_endpointAudio.EndedByDeviceLoss()) {
+            const int i = self->m_iAudioDevice;
+            const std::string name = i >= 0 ? self->m_audioEntries[size_t(i)].name : std::string();
+            self->SetItemText(IDC_STATUS, AudioWide(std::string(audio_text::kDeviceLost) + name).c_str());
+        }
+        self->ApplyPendingAudioDevice();
+    }
     self->OnTuningAudio(message);
     // A recording that only "试听" or "自动门限" opened leaves the run buttons as they are.
     if (message == kWaveInCloseMessage && self->OnTuningAudioClosed()) return;

@@ -33,15 +33,16 @@ void CBrimlowDlg::RunPort::SetControlText(int id, const std::wstring& text) {
         dlg_.SetItemText(id, text.c_str());
 }
 
-void CBrimlowDlg::RunPort::StopAudio() { dlg_.m_audio.Stop(); }
+void CBrimlowDlg::RunPort::StopAudio() { dlg_.StopRecording(); }
 
 bool CBrimlowDlg::RunPort::StartRecord() {
     // Only a device that was ready and then refused (open or start failed) is a failed start; an
     // engine still closing the last recording refuses with "Class status error" and the run goes
     // on without new levels, as it always has.
     constexpr int kReady = 1;
-    const bool wasReady = dlg_.m_audio.GetState() == kReady;
-    return dlg_.m_audio.StartRecord() || !wasReady;
+    dlg_.ApplyPendingAudioDevice();
+    const bool wasReady = dlg_.m_recording->GetState() == kReady;
+    return dlg_.StartRecording() || !wasReady;
 }
 
 bool CBrimlowDlg::RunPort::InitializeCapture() {
@@ -89,8 +90,11 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.settings = &dlg_;
     setup.gameWnd = &dlg_.m_hGameWnd;
     setup.images = dlg_.m_capture.CurrentImages();
-    setup.leftLevel = &dlg_.m_audio.m_nLeftLevel;
-    setup.rightLevel = &dlg_.m_audio.m_nRightLevel;
+    // The engine that StartRecord will start: a choice still waiting for the close of the last
+    // recording is taken first if that has happened.
+    dlg_.ApplyPendingAudioDevice();
+    setup.leftLevel = &dlg_.m_recording->LeftLevel();
+    setup.rightLevel = &dlg_.m_recording->RightLevel();
     // The primary screen in physical pixels (the program is DPI-aware), read afresh for every
     // run: the player may have changed the resolution since the panel opened, and the absolute
     // mouse coordinates are fractions of exactly that size.

@@ -58,13 +58,13 @@ bool CBrimlowDlg::SetTuningRecording(bool on) {
     if (on) {
         // A stop is still closing the device (the box unticked and ticked again at once): start
         // again once it has closed, instead of the engine's status message.
-        if (m_audio.GetState() == kEngineStopping) {
+        if (m_recording->GetState() == kEngineStopping) {
             m_bTuningStartPending = true;
             return true;
         }
         // The run's own start: the same device and the same messages when it is missing or busy.
         m_runPort.StartRecord();
-        return m_audio.GetState() == kEngineRecording;
+        return m_recording->GetState() == kEngineRecording;
     }
     m_bTuningStartPending = false;
     m_runPort.StopAudio();
@@ -117,7 +117,7 @@ void CBrimlowDlg::OnTuningAudio(UINT message) {
     if (message != kWaveInDataMessage) return;
     // The engine has just published the levels of the block that came back.
     const uint32_t now = GetTickCount();
-    const int32_t left = m_audio.m_nLeftLevel, right = m_audio.m_nRightLevel;
+    const int32_t left = m_recording->LeftLevel(), right = m_recording->RightLevel();
     const int32_t level = left > right ? left : right;
     m_peakHold.Add(now, level);
     wchar_t t[64];

@@ -298,6 +298,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
     case CBN_SELCHANGE:
         if (id == IDC_LOOT_KEY) OnSelectLootKey();
         else if (id == IDC_GAME_LIST) OnSelectGameWindow();
+        else if (id == IDC_AUDIO_DEVICE) OnSelectAudioDevice();
         return;
     }
 }
@@ -416,6 +417,7 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     IniDocument doc;
     CIniFile(ModuleDirectory() + L"\\Config.ini").Load(doc);
     ReadSettings(*this, doc, kStartupKeys);
+    m_rememberedDevice = ReadRememberedDevice(doc);  // taken when the device list is filled
     m_iScreenW = GetSystemMetrics(SM_CXSCREEN);
     m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     ReadSettings(*this, doc, kStartupLateKeys);
@@ -427,7 +429,7 @@ void CBrimlowDlg::SaveConfig() {
     const std::wstring path = AskForSettingsFile(m_hWnd, true);
     if (path.empty()) return;
     // The members as they stand; the controls are not read again first.
-    IniStatus st = SaveSettingsFile(*this, CIniFile(path));
+    IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_rememberedDevice);
     if (st != IniStatus::Ok) {
         ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
         return;
@@ -439,10 +441,16 @@ void CBrimlowDlg::LoadConfig() {
     const std::wstring path = AskForSettingsFile(m_hWnd, false);
     if (path.empty()) return;
     // A file that is missing, cannot be read or holds no [config] section changes nothing.
-    IniStatus st = LoadSettingsFile(*this, CIniFile(path));
+    RememberedDevice device;
+    IniStatus st = LoadSettingsFile(*this, CIniFile(path), &device);
     if (st != IniStatus::Ok) {
         ShowMessage(SettingsFileErrorText(st, false, path).c_str(), MB_OK | MB_ICONERROR);
         return;
+    }
+    // A file without the device key leaves the device as it is.
+    if (device.present) {
+        m_rememberedDevice = device;
+        SelectRememberedDevice();
     }
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
     SetSliderPositions();

@@ -13,6 +13,8 @@
 // The fishing headers name some of the same controls as resource.h (as enumerators); they come
 // first so the resource macros cannot rewrite those names.
 #include "audio/audio_engine_win.h"
+#include "audio/device_list.h"
+#include "audio/endpoint_engine_win.h"
 #include "fishing/game_list.h"  // WM_REFRESH_GAMELIST, SharedWindow
 #include "fishing/run_control.h"
 #include "fishing/worker_win.h"
@@ -21,6 +23,7 @@
 #include "app/data_exchange.h"
 #include "audio/level_watch.h"
 #include "app/resource.h"
+#include "app/settings_file.h"
 #include "common/settings.h"
 #include "common/shared_value.h"
 #include "app/unique_handle_win.h"
@@ -79,10 +82,26 @@ public:
     // bound edits, which the player may be in the middle of typing.
     void ShowLevel(int id, int32_t value);
     int m_iLevelWrites = 0;      // > 0 while ShowLevel writes
-    int m_iAudioDevice = -1;     // index in 1035
-    CAudioPlayRec m_audio;       // the recording engine, a small child window at 1036
-    void InitAudioDevices();     // start-up: fill 1035, preselect, create the engine on it
-    static void OnAudioNotify(UINT message, void* owner);  // the engine's notification
+    int m_iAudioDevice = -1;     // index in 1035 of the device the engines record from
+    CAudioPlayRec m_audio;       // the wave-in engine, a small child window at 1036
+    CEndpointRecorder m_endpointAudio;  // the Core Audio engine (endpoint entries of 1035)
+    WaveInRecording m_waveInRecording{m_audio};
+    IRecordingEngine* m_recording = &m_waveInRecording;  // the engine of the chosen entry
+    std::vector<AudioDeviceEntry> m_audioEntries;  // entry i of 1035
+    RememberedDevice m_rememberedDevice;  // key AudioDevice: read at start-up and by "LoadConfig"
+    int m_iPendingAudioDevice = -1;  // chosen while recording; taken once the recording has closed
+    void InitAudioDevices();     // start-up: fill 1035, preselect, create the engines
+    // The one place where the panel starts and stops the recording, whichever engine records.
+    bool StartRecording();
+    void StopRecording();
+    void OnSelectAudioDevice();  // 1035 selection changed
+    // Selects the entry of a remembered name, or the probe's entry (and says so) when it is gone.
+    void SelectRememberedDevice();
+    void ChooseAudioDevice(int index);      // now when idle, else after the recording closes
+    void ApplyAudioDevice(int index);       // the engines record from entry `index` next
+    void ApplyPendingAudioDevice();
+    int m_iProbedAudioDevice = 0;           // the start-up probe's entry
+    static void OnAudioNotify(UINT message, void* owner);  // the engines' notification
     bool m_bDestroying = false;  // set once the panel's destruction has begun
 
     // ---- run control (panel_run_win.cpp)

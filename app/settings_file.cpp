@@ -22,15 +22,22 @@ const std::array<SettingKey, 16> kSavedKeys = {
 
 #undef FW_KEY
 
-IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file) {
+RememberedDevice ReadRememberedDevice(const IniDocument& doc) {
+    RememberedDevice d;
+    d.present = doc.GetString(kConfigSection, kAudioDeviceKey, &d.name);
+    return d;
+}
+
+IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
     if (st != IniStatus::Ok && st != IniStatus::Missing) return st;
     for (const SettingKey& k : kSavedKeys) doc.SetInt(kConfigSection, k.name, s.*k.member);
+    if (device.present) doc.SetString(kConfigSection, kAudioDeviceKey, device.name);
     return file.Save(doc);
 }
 
-IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file) {
+IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedDevice* device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
     if (st != IniStatus::Ok) return st;
@@ -39,6 +46,7 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file) {
     if (!doc.HasSection(kConfigSection)) return IniStatus::NoConfigSection;
     ReadSettings(s, doc, kSavedKeys);
     ReadSettings(s, doc, kClickPointKeys);
+    if (device) *device = ReadRememberedDevice(doc);
     return IniStatus::Ok;
 }
 

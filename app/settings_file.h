@@ -27,13 +27,24 @@ void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<S
     for (const SettingKey& k : keys) s.*k.member = doc.GetInt(kConfigSection, k.name);
 }
 
-// Writes the sixteen saved settings into the file in one go, keeping every other line. An existing
-// file that cannot be read is left alone (its content would be lost). Ok, or the reason it failed.
-IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file);
+// The recording device the player chose, remembered by the text of its entry in "Audio Device"
+// (indices change when devices come and go). Absent: the start-up probe chooses, as it always has.
+inline constexpr const char* kAudioDeviceKey = "AudioDevice";
+struct RememberedDevice {
+    bool present = false;
+    std::string name;  // UTF-8
+};
+RememberedDevice ReadRememberedDevice(const IniDocument& doc);
 
-// Reads the sixteen saved settings and the four click points. s changes only when the result is Ok:
-// a missing or unreadable file, or one without a section "config", leaves every setting as it was.
-IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file);
+// Writes the sixteen saved settings into the file in one go, keeping every other line, and the
+// device when one is remembered (otherwise the file's own key, if any, stays as it is). An existing
+// file that cannot be read is left alone (its content would be lost). Ok, or the reason it failed.
+IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device = {});
+
+// Reads the sixteen saved settings and the four click points, and the remembered device into
+// `device` when given. s and device change only when the result is Ok: a missing or unreadable
+// file, or one without a section "config", leaves every setting as it was.
+IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedDevice* device = nullptr);
 
 // The message box text for a failed save or load, naming the file.
 std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path);

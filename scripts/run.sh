@@ -76,7 +76,7 @@ pid=$!
 pids+=($pid)
 if [ $pond = 1 ]; then
   fw_note "to fish in the pond: 查找魔兽, 初始化, untick Auto鱼饵 if you like, 开始钓鱼 (see README.md)"
-  [ -n "$FW_STARTED_XVFB" ] || fw_note "in Audio Device choose the 'Monitor of ...' device: it records what the pond plays"
+  [ -n "$FW_STARTED_XVFB" ] || fw_note "in Audio Device choose '录音设备: Monitor of ...': it records what the pond plays"
 fi
 if [ -n "$FW_STARTED_XVFB" ]; then
   sleep 6

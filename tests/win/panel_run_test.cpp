@@ -160,8 +160,13 @@ protected:
 TEST_F(PanelRun, RecordingDevicesListedAndPreselected) {
     StartPanel();
     const UINT n = waveInGetNumDevs();
-    ASSERT_EQ(static_cast<int>(n), p.ComboCount(1035));
+    // The wave-in devices first, in index order; the Core Audio endpoints follow them.
+    ASSERT_LE(static_cast<int>(n), p.ComboCount(1035));
     for (UINT i = 0; i < n; ++i) EXPECT_EQ(GetInputDeviceName(i), p.ComboText(1035, static_cast<int>(i))) << i;
+    for (int i = static_cast<int>(n); i < p.ComboCount(1035); ++i) {
+        const std::wstring t = p.ComboText(1035, i);
+        EXPECT_TRUE(t.rfind(L"录音设备: ", 0) == 0 || t.rfind(L"游戏声音: ", 0) == 0) << i;
+    }
     const int probed = FindDefaultInputDevice();
     EXPECT_EQ(n == 0 ? -1 : (probed < 0 ? 0 : probed), p.ComboSelection(1035));
     // Nothing to start or stop yet, and no message about the audio engine.

@@ -3,8 +3,12 @@
 // threshold playing all the time. Printed: the catch rate over the splashes the pond played, the
 // reaction time from the start of each splash to its loot click (p50, p95, max) beside its
 // physical floor, and the CPU time Fenwater.exe used per minute of fishing.
-// Usage: bench_fishing.exe [CASTS]   (default 100)
+// Usage: bench_fishing.exe [CASTS] [--device TEXT] [--endpoint]   (default 100 casts, the probed device)
+//   --device TEXT  records from the first entry of "Audio Device" whose text contains TEXT
+//   --endpoint     only the Core Audio entries (after the wave-in ones) are considered;
+//                  "--endpoint --device Monitor" hears the null sink's monitor through Core Audio
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +83,15 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int wanted = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    int wanted = 100;
+    std::string deviceText;
+    bool endpointOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--device" && i + 1 < argc) deviceText = argv[++i];
+        else if (a == "--endpoint") endpointOnly = true;
+        else wanted = std::max(1, std::atoi(argv[i]));
+    }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::string settings = e2e::ReadAsset("config.ini");
     if (settings.empty()) return Fail("assets/config.ini not found (set FW_ASSETS to its folder)");
@@ -100,6 +112,22 @@ int main(int argc, char** argv) {
 
     auto settle = [&](int id) { p.Click(id); Sleep(150); p.Sync(); };
     p.SetChecked(1028, false);  // bait would add 12 s to the first cast and nothing to measure
+    if (!deviceText.empty() || endpointOnly) {
+        int entry = -1;
+        const int first = endpointOnly ? int(waveInGetNumDevs()) : 0;
+        for (int i = first; i < p.ComboCount(1035) && entry < 0; ++i) {
+            const std::wstring t = p.ComboText(1035, i);
+            if (t.find(std::wstring(deviceText.begin(), deviceText.end())) != std::wstring::npos) entry = i;
+        }
+        if (entry < 0) return Fail("no such entry in Audio Device");
+        p.SelectCombo(1035, entry);
+    }
+    {
+        const std::wstring dev = p.ComboText(1035, p.ComboSelection(1035));
+        char name[512] = "";
+        WideCharToMultiByte(CP_UTF8, 0, dev.c_str(), -1, name, sizeof name, nullptr, nullptr);
+        std::printf("recording device: %s (entry %d)\n", name, p.ComboSelection(1035));
+    }
     settle(1034);
     settle(1000);
     if (!e2e::WaitUntil([&] { return p.IsEnabled(1001); }, 10000)) return Fail("初始化 failed");
@@ -155,6 +183,9 @@ int main(int argc, char** argv) {
     // waits a fixed 100 ms before it clicks. So the floor is 100 ms for a splash that starts at
     // the end of a buffer and 192.9 ms for one that starts at its beginning (146 ms on average).
     const double bufferMs = 2048.0 * 1000.0 / 22050.0, floorMs = bufferMs + 100.0;
+    if (endpointOnly)
+        std::printf("  (endpoint path: the levels cover the last ~93 ms and are published every ~5 ms, so the\n"
+                    "   buffer wait of the floor below does not apply; its floor is ~100 ms + the worker's check)\n");
     if (!reaction.empty())
         std::printf("reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms, min %.0f ms   target p95 < 300 ms\n"
                     "  physical floor      %.1f ms = one %.1f ms buffer + the fixed 100 ms before the click "

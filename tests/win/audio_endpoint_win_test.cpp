@@ -1,0 +1,183 @@
+// The Core Audio recording path under Wine with the private PulseAudio null sink: the sink's
+// monitor is a recording endpoint, so a tone played through waveOut reaches the endpoint engine.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "audio/audio_text_win.h"
+#include "audio/endpoint_engine_win.h"
+#include "tests/win/audio_tone_win.h"
+
+namespace {
+
+constexpr int kTone = 20000;
+constexpr int kTolerance = kTone * 3 / 100;
+
+bool NearTone(int v) { return v >= kTone - kTolerance && v <= kTone + kTolerance; }
+bool Quiet(int v) { return v < 100; }
+
+// The recording endpoint that hears what the default playback device plays: the null sink's
+// monitor. Empty entry when there is none.
+AudioDeviceEntry MonitorEntry(const std::vector<AudioDeviceEntry>& entries) {
+    for (const auto& e : entries)
+        if (e.kind == AudioDeviceEntry::Kind::Capture && e.name.find("Monitor") != std::string::npos) return e;
+    return {};
+}
+
+class EndpointWinTest : public ::testing::Test {
+protected:
+    HWND host = nullptr;
+    std::unique_ptr<CEndpointRecorder> rec;
+    std::atomic<int> closes{0};
+
+    static void OnNotify(UINT msg, void* owner) {
+        if (msg == MM_WIM_CLOSE) ++static_cast<EndpointWinTest*>(owner)->closes;
+    }
+    void SetUp() override {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"FwEndpointTestHost";
+        RegisterClassExW(&wc);
+        host = CreateWindowExW(0, wc.lpszClassName, L"Endpoint test host", WS_OVERLAPPEDWINDOW, 40, 40, 300, 100,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, host);
+        rec.reset(new CEndpointRecorder);
+        ASSERT_TRUE(rec->Create(host, &EndpointWinTest::OnNotify, this));
+        EXPECT_EQ(1, rec->GetState());
+    }
+    void TearDown() override {
+        rec.reset();
+        if (host) DestroyWindow(host);
+        AudioPumpUntil(50, [] { return false; });
+    }
+    bool WaitLevels(DWORD ms, bool (*ok)(int)) {
+        return AudioPumpUntil(ms, [&] { return ok(rec->LeftLevel()) && ok(rec->RightLevel()); });
+    }
+    void StopAndWaitClose() {
+        const int before = closes;
+        rec->Stop();
+        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return closes > before; }));
+        EXPECT_EQ(1, rec->GetState());
+    }
+};
+
+// Presses OK on the next message box titled "Fenwater" and keeps its text.
+class BoxAnswerer {
+public:
+    BoxAnswerer() : thread_([this] { Run(); }) {}
+    ~BoxAnswerer() { if (thread_.joinable()) thread_.join(); }
+    std::wstring Text() { thread_.join(); return text_; }
+
+private:
+    void Run() {
+        for (int k = 0; k < 1000; ++k, Sleep(10)) {
+            HWND box = FindWindowW(L"#32770", L"Fenwater");
+            if (!box) continue;
+            wchar_t text[256] = L"";
+            GetDlgItemTextW(box, 0xFFFF, text, 256);
+            text_ = text;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    }
+    std::wstring text_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Under Wine 8 loopback capture does not open, so no "游戏声音" entry may be offered; every entry
+// that is offered must record. The recording endpoints are listed, the monitor among them.
+TEST_F(EndpointWinTest, ListOffersOnlyWhatRecords) {
+    const auto entries = ListEndpointEntries();
+    int loopbacks = 0, captures = 0;
+    for (const auto& e : entries) {
+        std::printf("    %s\n", e.name.c_str());
+        if (e.kind == AudioDeviceEntry::Kind::Loopback) {
+            ++loopbacks;
+            EXPECT_EQ(0u, e.name.rfind("游戏声音: ", 0)) << e.name;
+        } else {
+            ++captures;
+            EXPECT_EQ(0u, e.name.rfind("录音设备: ", 0)) << e.name;
+        }
+        EXPECT_FALSE(e.endpointId.empty());
+    }
+    std::printf("    %d loopback, %d recording endpoints\n", loopbacks, captures);
+    EXPECT_GE(captures, 1);
+    ASSERT_FALSE(MonitorEntry(entries).endpointId.empty()) << "the null sink's monitor is a recording endpoint";
+    // Each listed entry opens and closes without a message.
+    for (const auto& e : entries) {
+        rec->SetEndpoint(e.endpointId, e.kind == AudioDeviceEntry::Kind::Loopback);
+        ASSERT_TRUE(rec->StartRecord()) << e.name;
+        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return rec->Publications() > 3 || closes > 0; })) << e.name;
+        EXPECT_EQ(0, closes.load()) << e.name << " ended by itself";
+        StopAndWaitClose();
+        EXPECT_FALSE(rec->EndedByDeviceLoss());
+        closes = 0;
+    }
+}
+
+// A waveOut tone reaches the levels through the monitor endpoint at its own amplitude on the
+// 16-bit scale, both channels alike; silence brings them back down.
+TEST_F(EndpointWinTest, ToneThroughTheMonitorReachesTheLevels) {
+    const AudioDeviceEntry monitor = MonitorEntry(ListEndpointEntries());
+    ASSERT_FALSE(monitor.endpointId.empty());
+    rec->SetEndpoint(monitor.endpointId, false);
+    AudioTonePlayer tone;
+    ASSERT_TRUE(tone.ok());
+    ASSERT_TRUE(rec->StartRecord());
+    EXPECT_EQ(2, rec->GetState());
+    EXPECT_TRUE(rec->StartRecord()) << "already recording";
+    ASSERT_TRUE(WaitLevels(5000, Quiet)) << rec->LeftLevel().get();
+    const double t0 = AudioNowMs();
+    ASSERT_TRUE(tone.Play(kTone, 1500));
+    ASSERT_TRUE(WaitLevels(5000, NearTone)) << rec->LeftLevel().get() << " " << rec->RightLevel().get();
+    std::printf("    both levels near %d after %.0f ms (%d, %d)\n", kTone, AudioNowMs() - t0, rec->LeftLevel().get(),
+                rec->RightLevel().get());
+    tone.Silence();
+    ASSERT_TRUE(WaitLevels(5000, Quiet)) << rec->LeftLevel().get();
+    StopAndWaitClose();
+    // Stopped: the state allows a new recording, which hears again.
+    ASSERT_TRUE(rec->StartRecord());
+    ASSERT_TRUE(tone.Play(kTone, 1500));
+    EXPECT_TRUE(WaitLevels(5000, NearTone)) << rec->LeftLevel().get();
+    tone.Silence();
+    StopAndWaitClose();
+}
+
+// An endpoint that is not there (unplugged since the list was made) ends the recording as a
+// closed device does, after telling why; a stop from another thread ends a recording too.
+TEST_F(EndpointWinTest, MissingEndpointEndsLikeAClosedDevice) {
+    rec->SetEndpoint(L"{0.0.1.00000000}.{00000000-0000-0000-0000-000000000000}", false);
+    BoxAnswerer answer;
+    ASSERT_TRUE(rec->StartRecord());
+    ASSERT_TRUE(AudioPumpUntil(10000, [&] { return closes > 0; }));
+    const std::wstring text = answer.Text();
+    EXPECT_EQ(0u, text.rfind(L"WASAPI:", 0)) << AudioUtf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"failed")) << AudioUtf8(text);
+    EXPECT_EQ(1, rec->GetState());
+    EXPECT_EQ(0, rec->LeftLevel().get());
+}
+
+TEST_F(EndpointWinTest, StopFromAnotherThreadEndsOnlyTheRecordingItSaw) {
+    const AudioDeviceEntry monitor = MonitorEntry(ListEndpointEntries());
+    ASSERT_FALSE(monitor.endpointId.empty());
+    rec->SetEndpoint(monitor.endpointId, false);
+    std::thread([&] { rec->Stop(); }).join();  // before any recording: no effect
+    ASSERT_TRUE(rec->StartRecord());
+    // Any stop request of the earlier call would have been handled by the time levels come.
+    ASSERT_TRUE(AudioPumpUntil(5000, [&] { return rec->Publications() > 5; }));
+    EXPECT_EQ(2, rec->GetState());
+    EXPECT_EQ(0, closes.load());
+    std::thread([&] { rec->Stop(); }).join();
+    ASSERT_TRUE(AudioPumpUntil(5000, [&] { return closes > 0; }));
+    EXPECT_EQ(1, rec->GetState());
+}
