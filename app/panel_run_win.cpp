@@ -17,9 +17,6 @@ namespace {
 // Longest wait at the panel's destruction for stopped workers to return. A worker notices a
 // stop within one pause step; only a game that hangs in a key message holds it (1 s at most).
 constexpr DWORD kExitWaitMs = 3000;
-
-// The message of a run that ended by a failure of the worker; what failed follows it.
-constexpr const wchar_t* kWorkerFailedText = L"钓鱼线程出错，本次钓鱼已停止，请重新初始化。\n出错原因：";
 }  // namespace
 
 // ------------------------------------------------------------------ the port
@@ -71,7 +68,7 @@ bool CBrimlowDlg::RunPort::InitializeCapture() {
     // say so now, while the player can still do something about it. Only a warning: the
     // initialisation stands and the player may go on.
     if (GameWindowRunsElevated(ToHwnd(dlg_.m_hGameWnd)))
-        dlg_.ShowMessage(kGameElevatedMessage, MB_OK | MB_ICONWARNING);
+        dlg_.ShowMessage(GameElevatedMessage(), MB_OK | MB_ICONWARNING);
     return true;
 }
 
@@ -197,7 +194,7 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
         const std::unique_ptr<std::wstring> what(reinterpret_cast<std::wstring*>(lp));
         // Ended like a capture abort; the message comes after, so the buttons already say so.
         if (m_run.OnWorkerFailed(runId)) {
-            const std::wstring text = std::wstring(kWorkerFailedText) + (what ? *what : std::wstring());
+            const std::wstring text = std::wstring(PanelTextOf(TXT_WORKER_FAILED)) + (what ? *what : std::wstring());
             ShowMessage(text.c_str(), MB_OK | MB_ICONERROR);
         }
         m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),

@@ -4,8 +4,11 @@
 // Everything here runs on the user-interface thread and never waits for the worker.
 #include "app/panel_win.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <iterator>
 
+#include "common/panel_texts.h"
 #include "fishing/input_win.h"
 #include "vision/bobber_finder.h"
 #include "vision/colour_pick.h"
@@ -13,19 +16,8 @@
 
 namespace {
 
-// The texts of this file, in one place.
+// The player's texts of this file are in common/panel_texts.cpp (TXT_LISTEN_PEAK ...).
 namespace text {
-constexpr const wchar_t* kListenPeak = L"试听：3 秒内峰值 %d";
-constexpr const wchar_t* kMeasuring = L"自动门限：正在听背景声……";
-constexpr const wchar_t* kProposed = L"背景 %d → 门限 %d";
-constexpr const wchar_t* kNothingHeard = L"自动门限：没有收到声音";
-constexpr const wchar_t* kMeasureCancelled = L"自动门限：录音已停止，没有测完";
-constexpr const wchar_t* kPickNeedsInit = L"请先查找魔兽并点“初始化”，再取色。";
-constexpr const wchar_t* kPickWindowGone = L"游戏窗口移动、关闭或边缘裁剪改了，请重新初始化后再取色。";
-constexpr const wchar_t* kPickClick = L"取色：点击鱼漂（Esc 取消）";
-constexpr const wchar_t* kPickNothing = L"取色：点到的不是鱼漂，再点一次";
-constexpr const wchar_t* kPickDone = L"取色 H%d-%d S%d-%d V%d-%d";
-constexpr const wchar_t* kPickCancelled = L"取色已取消";
 constexpr const wchar_t* kPickWindowClass = L"FenwaterPickColour";
 }  // namespace text
 
@@ -118,7 +110,7 @@ void CBrimlowDlg::OnAutoThreshold() {
     m_bMeasuring = true;
     m_meter = BackgroundMeter();
     EnableItem(IDC_AUTO_THRESHOLD, false);
-    SetItemText(IDC_STATUS, text::kMeasuring);
+    ShowTuningStatus(TXT_MEASURING);
 }
 
 void CBrimlowDlg::OnTuningAudio(UINT message) {
@@ -135,14 +127,12 @@ void CBrimlowDlg::OnTuningAudio(UINT message) {
             m_bMeasuring = false;
             EnableItem(IDC_AUTO_THRESHOLD, true);
             if (m_meter.updates() < kBackgroundMinUpdates) {
-                SetItemText(IDC_STATUS, text::kNothingHeard);
+                ShowTuningStatus(TXT_NOTHING_HEARD);
             } else {
                 const int32_t threshold = ProposeThreshold(m_meter.peak());
                 std::swprintf(t, 64, L"%d", static_cast<int>(threshold));
                 SetItemText(IDC_THRESHOLD, t);  // a text change: the exchange takes it in
-                std::swprintf(t, 64, text::kProposed, static_cast<int>(m_meter.peak()),
-                              static_cast<int>(threshold));
-                SetItemText(IDC_STATUS, t);
+                ShowTuningStatus(TXT_PROPOSED, {static_cast<int>(m_meter.peak()), static_cast<int>(threshold)});
             }
             ReleaseTuningRecording();
             return;
@@ -151,8 +141,7 @@ void CBrimlowDlg::OnTuningAudio(UINT message) {
     // While a run holds the recording its bite check shows the levels.
     if (m_bListening && !m_run.WorkerRecorded()) {
         ShowTuningLevels(left, right);
-        std::swprintf(t, 64, text::kListenPeak, static_cast<int>(m_peakHold.Peak(now)));
-        if (GetItemText(IDC_STATUS) != t) SetItemText(IDC_STATUS, t);
+        ShowTuningStatus(TXT_LISTEN_PEAK, {static_cast<int>(m_peakHold.Peak(now))});
     }
 }
 
@@ -174,11 +163,42 @@ bool CBrimlowDlg::OnTuningAudioClosed() {
     if (m_bMeasuring) {
         m_bMeasuring = false;
         EnableItem(IDC_AUTO_THRESHOLD, true);
-        SetItemText(IDC_STATUS, text::kMeasureCancelled);
+        ShowTuningStatus(TXT_MEASURE_CANCELLED);
     }
     if (runs) return false;  // the run's close: its buttons and "-1" as always
     ShowTuningLevels(-1, -1);
     return true;
+}
+
+// ------------------------------------------------------------------ the status line
+
+std::wstring CBrimlowDlg::FormatTuningStatus() const {
+    const wchar_t* format = PanelTextOf(m_tuningStatus.key);
+    if (!format) return std::wstring();
+    const int* a = m_tuningStatus.args;
+    wchar_t t[160];
+    // Every format takes its numbers in the same order in both languages; unused ones are ignored.
+    std::swprintf(t, 160, format, a[0], a[1], a[2], a[3], a[4], a[5]);
+    return t;
+}
+
+void CBrimlowDlg::ShowTuningStatus(int key, std::initializer_list<int> args) {
+    m_tuningStatus.key = key;
+    std::fill(std::begin(m_tuningStatus.args), std::end(m_tuningStatus.args), 0);
+    std::copy_n(args.begin(), std::min<size_t>(args.size(), 6), m_tuningStatus.args);
+    m_tuningStatus.shown = FormatTuningStatus();
+    // The listen text comes with every block of sound: written only when it changes.
+    if (GetItemText(IDC_STATUS) != m_tuningStatus.shown) SetItemText(IDC_STATUS, m_tuningStatus.shown.c_str());
+}
+
+void CBrimlowDlg::RetextTuning() {
+    // Only while the status line still shows the tuning's text: a run or a message may have
+    // written it since.
+    if (m_tuningStatus.key && GetItemText(IDC_STATUS) == m_tuningStatus.shown) {
+        m_tuningStatus.shown = FormatTuningStatus();
+        SetItemText(IDC_STATUS, m_tuningStatus.shown.c_str());
+    }
+    if (m_hPickWnd) SetWindowTextW(m_hPickWnd, PanelTextOf(IDC_PICK_COLOUR));
 }
 
 // ------------------------------------------------------------------ the live mask
@@ -212,13 +232,13 @@ void CBrimlowDlg::OnPickColour() {
     }
     const auto current = m_capture.CurrentImages();
     if (!current) {
-        ShowMessage(text::kPickNeedsInit, MB_OK | MB_ICONINFORMATION);
+        ShowMessage(PanelTextOf(TXT_PICK_NEEDS_INIT), MB_OK | MB_ICONINFORMATION);
         return;
     }
     const HWND game = ToHwnd(m_hGameWnd);
     std::shared_ptr<CaptureSet> shot;
     if (!CapturePreview(current, shot, game, *this)) {
-        ShowMessage(text::kPickWindowGone, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(PanelTextOf(TXT_PICK_WINDOW_GONE), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_pickPicture = shot->m_pImgAfterCast.clone();
@@ -236,14 +256,14 @@ void CBrimlowDlg::OnPickColour() {
     // Exactly over the capture area of the game window, showing the picture just taken there: the
     // player clicks the bobber where it is, and the click reaches neither the game nor a cast.
     const GameRect& g = current->m_rcGame;
-    m_hPickWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, text::kPickWindowClass, L"取色",
+    m_hPickWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, text::kPickWindowClass, PanelTextOf(IDC_PICK_COLOUR),
                                  WS_POPUP, g.left + m_iCropL, g.top + m_iCropT, m_pickPicture.cols,
                                  m_pickPicture.rows, m_hWnd, nullptr, inst, this);
     if (!m_hPickWnd) return;
     ShowWindow(m_hPickWnd, SW_SHOW);
     SetForegroundWindow(m_hPickWnd);
     SetFocus(m_hPickWnd);
-    SetItemText(IDC_STATUS, text::kPickClick);
+    ShowTuningStatus(TXT_PICK_CLICK);
 }
 
 void CBrimlowDlg::ClosePickWindow() {
@@ -256,7 +276,7 @@ void CBrimlowDlg::ClosePickWindow() {
 void CBrimlowDlg::OnPickAt(POINT client) {
     const PickResult r = PickColourAt(m_pickPicture, cv::Point(client.x, client.y));
     if (!r.ok) {
-        SetItemText(IDC_STATUS, text::kPickNothing);
+        ShowTuningStatus(TXT_PICK_NOTHING);
         return;
     }
     ClosePickWindow();
@@ -273,9 +293,7 @@ void CBrimlowDlg::OnPickAt(POINT client) {
         this->*s.member = s.value;
         SetSliderPos(s.id, s.value);
     }
-    wchar_t t[96];
-    std::swprintf(t, 96, text::kPickDone, b.hueL, b.hueH, b.satL, b.satH, b.valL, b.valH);
-    SetItemText(IDC_STATUS, t);
+    ShowTuningStatus(TXT_PICK_DONE, {b.hueL, b.hueH, b.satL, b.satH, b.valL, b.valH});
     SetForegroundWindow(m_hWnd);
     // At once the mask of the picture the player clicked in; "测试鱼漂" keeps it live.
     DrawMaskOf(m_hWnd, m_pickPicture, *this);
@@ -314,7 +332,7 @@ LRESULT CALLBACK CBrimlowDlg::PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
         if (msg == WM_KEYDOWN && wp != VK_ESCAPE) break;
         if (self) {
             self->ClosePickWindow();
-            self->SetItemText(IDC_STATUS, text::kPickCancelled);
+            self->ShowTuningStatus(TXT_PICK_CANCELLED);
         }
         return 0;
     case WM_DESTROY:

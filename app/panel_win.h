@@ -5,6 +5,7 @@
 // follow the same split.
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,16 @@ public:
     bool OnTuningTimer(UINT_PTR id);   // the live mask; false for a timer of someone else
     void ShowTuningLevels(int32_t left, int32_t right);
     void OnPickAt(POINT client);       // a click in the overlay
+    // The status line's last tuning text: its key and numbers, so a language switch can say it
+    // again in the other language while it is still what the status line shows.
+    struct TuningStatus {
+        int key = 0;
+        int args[6] = {};
+        std::wstring shown;
+    } m_tuningStatus;
+    std::wstring FormatTuningStatus() const;  // m_tuningStatus in the current language
+    void ShowTuningStatus(int key, std::initializer_list<int> args = {});
+    void RetextTuning();               // after a language switch
     void ClosePickWindow();
     static LRESULT CALLBACK PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 

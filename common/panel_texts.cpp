@@ -32,6 +32,9 @@ const PanelText kPanelTexts[] = {
     {IDC_MV, L"MV", L"MV"},
     {IDC_CLOSE_GAME_ON_ERROR, L"异常关WOW", L"Close game"},
     {IDC_HOTKEY_NOTE, L"Ctrl+Shift+F10：开始/结束钓鱼", L"Ctrl+Shift+F10: start / stop fishing"},
+    {IDC_LISTEN, L"试听", L"Listen"},
+    {IDC_AUTO_THRESHOLD, L"自动门限", L"Auto level"},
+    {IDC_PICK_COLOUR, L"取色", L"Pick"},
     // ---- labels without an ID, by their template caption
     {0, L"翻页:", L"Casts:"},
     {0, L"成功:", L"Fish:"},
@@ -113,6 +116,33 @@ const PanelText kPanelTexts[] = {
     {TXT_RUN_SUMMARY_NO_LOG, L"（未记录）", L" (not logged)"},
     {TXT_HOTKEY_TAKEN, L"Ctrl+Shift+F10 已被其他程序占用，热键不可用。",
      L"Ctrl+Shift+F10 is taken by another program; no hot key."},
+    // The tuning texts follow the English captions ("Listen", "Auto level", "Pick") and the
+    // threshold's label ("Limit:"); short enough for the status line (checked under Wine).
+    {TXT_LISTEN_PEAK, L"试听：3 秒内峰值 %d", L"Listen: 3 s peak %d"},
+    {TXT_MEASURING, L"自动门限：正在听背景声……", L"Auto level: listening…"},
+    {TXT_PROPOSED, L"背景 %d → 门限 %d", L"Noise %d → limit %d"},
+    {TXT_NOTHING_HEARD, L"自动门限：没有收到声音", L"Auto level: no sound heard"},
+    {TXT_MEASURE_CANCELLED, L"自动门限：录音已停止，没有测完", L"Auto level: stopped early"},
+    {TXT_PICK_CLICK, L"取色：点击鱼漂（Esc 取消）", L"Pick: click the bobber (Esc)"},
+    {TXT_PICK_NOTHING, L"取色：点到的不是鱼漂，再点一次", L"Pick: not the bobber, again"},
+    // The bounds alone: "Pick" before them would not fit the status line with three-digit values.
+    {TXT_PICK_DONE, L"取色 H%d-%d S%d-%d V%d-%d", L"H%d-%d S%d-%d V%d-%d"},
+    {TXT_PICK_CANCELLED, L"取色已取消", L"Pick cancelled"},
+    // ---- more message boxes
+    {TXT_PICK_NEEDS_INIT, L"请先查找魔兽并点“初始化”，再取色。",
+     L"Please find the game and click \"Init\" first, then \"Pick\"."},
+    {TXT_PICK_WINDOW_GONE, L"游戏窗口移动、关闭或边缘裁剪改了，请重新初始化后再取色。",
+     L"The game window moved or closed, or the crop margins changed. Please click \"Init\" again, "
+     L"then \"Pick\"."},
+    {TXT_WORKER_FAILED, L"钓鱼线程出错，本次钓鱼已停止，请重新初始化。\n出错原因：",
+     L"The fishing thread failed and this run has stopped. Please initialise again.\nCause: "},
+    {TXT_GAME_ELEVATED,
+     L"游戏正以管理员身份运行，Windows 会拦截 Fenwater 发给它的按键和鼠标点击，钓鱼无法进行。\r\n"
+     L"请关闭 Fenwater，右键点击 Fenwater.exe，选择“以管理员身份运行”，然后重新初始化。",
+     L"The game runs as administrator: Windows blocks the keys and mouse clicks Fenwater sends it, "
+     L"so fishing cannot work.\r\n"
+     L"Please close Fenwater, right-click Fenwater.exe, choose \"Run as administrator\", then "
+     L"initialise again."},
 };
 const int kPanelTextCount = static_cast<int>(sizeof kPanelTexts / sizeof kPanelTexts[0]);
 

@@ -49,6 +49,19 @@ enum TextId : int {
     TXT_RUN_SUMMARY,          // swprintf format: casts, catches, catch rate %, catches per hour
     TXT_RUN_SUMMARY_NO_LOG,   // appended when the record could not be written
     TXT_HOTKEY_TAKEN,         // status line when another program holds that key
+    TXT_LISTEN_PEAK,          // tuning status line; swprintf formats, %d in the order noted
+    TXT_MEASURING,
+    TXT_PROPOSED,             // background peak, proposed threshold
+    TXT_NOTHING_HEARD,
+    TXT_MEASURE_CANCELLED,
+    TXT_PICK_CLICK,
+    TXT_PICK_NOTHING,
+    TXT_PICK_DONE,            // hue low, high, saturation low, high, value low, high
+    TXT_PICK_CANCELLED,
+    TXT_PICK_NEEDS_INIT,      // message boxes of the colour pick
+    TXT_PICK_WINDOW_GONE,
+    TXT_WORKER_FAILED,        // message box; what failed follows it
+    TXT_GAME_ELEVATED,        // message box at "初始化" and at the end of such a run
     TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
     TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
 };

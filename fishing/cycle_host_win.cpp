@@ -145,7 +145,7 @@ void CWin32CycleHost::PlayEndSound() {
 
 void CWin32CycleHost::ShowScreenChangeMessage() { ShowMessageUntilStopped(PanelTextOf(TXT_SCREEN_CHANGE), stop_); }
 
-void CWin32CycleHost::ShowGameElevatedMessage() { ShowMessageUntilStopped(kGameElevatedMessage, stop_); }
+void CWin32CycleHost::ShowGameElevatedMessage() { ShowMessageUntilStopped(GameElevatedMessage(), stop_); }
 
 int CWin32CycleHost::ShutdownComputer() { return ::ShutdownComputer(); }
 

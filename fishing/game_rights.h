@@ -46,5 +46,6 @@ inline bool GameRunsElevated(const GameRightsProbe& p) {
     return p.messageSent && RefusedForRights(p.messageDelivered, p.messageError);
 }
 
-// The explanation shown at "初始化" and when a run ends for that reason.
-extern const wchar_t kGameElevatedMessage[];
+// The explanation shown at "初始化" and when a run ends for that reason, in the panel's
+// current language.
+const wchar_t* GameElevatedMessage();

@@ -1,10 +1,12 @@
 // The table of the panel's texts in both languages.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <set>
 #include <string>
 
 #include "common/panel_texts.h"
+#include "fishing/game_rights.h"
 #include "fishing/input.h"
 
 namespace {
@@ -46,6 +48,40 @@ TEST(PanelTexts, ChineseIsTheDefaultAndTheSettingPicksEnglishOnlyBy1) {
     EXPECT_STREQ(L"翻页:", LabelTextIn(L"翻页:", CurrentLanguage()));
     EXPECT_EQ(nullptr, LabelTextIn(L"no such label", Language::English));
     EXPECT_EQ(nullptr, PanelTextIn(0, Language::English));
+}
+
+// The conversions of a text, in order ("%d", "%.0f", "%%"): a format is filled with the same
+// numbers in either language, so both must take them alike and in the same order.
+std::wstring Conversions(const wchar_t* text) {
+    std::wstring out;
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c != L'%') continue;
+        const wchar_t* end = c + 1;
+        while (*end && !wcschr(L"dfs%", *end)) ++end;
+        if (!*end) break;
+        out.append(c, end + 1);
+        out += L' ';
+        c = end;
+    }
+    return out;
+}
+
+TEST(PanelTexts, FormatsTakeTheSameNumbersInBothLanguages) {
+    for (int i = 0; i < kPanelTextCount; ++i) {
+        const PanelText& t = kPanelTexts[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Conversions(t.zh), Conversions(t.en)) << "key " << t.key;
+    }
+    EXPECT_EQ(L"%d %d %d %d %d %d ", Conversions(PanelTextIn(TXT_PICK_DONE, Language::English)));
+    EXPECT_EQ(L"%d %d ", Conversions(PanelTextIn(TXT_PROPOSED, Language::English)));
+}
+
+// Texts of fishing/ that follow the panel's language (read by the worker when it shows them).
+TEST(PanelTexts, GameRightsMessageFollowsTheLanguage) {
+    EXPECT_EQ(0u, std::wstring(GameElevatedMessage()).find(L"游戏正以管理员身份运行"));
+    SetLanguage(Language::English);
+    EXPECT_EQ(0u, std::wstring(GameElevatedMessage()).find(L"The game runs as administrator"));
+    SetLanguage(Language::Chinese);
 }
 
 TEST(PanelTexts, RunSummary) {

@@ -106,7 +106,7 @@ const ControlRow kTemplate[] = {
     {1045, kCheck, L"异常关WOW", 218, 37, 52, 9},
     {1046, kNumber, L"", 259, 94, 35, 12},
     {S, kLabel, L"持续：", 260, 83, 30, 9},
-    {S, kLabel, L"ms", 295, 96, 12, 7},
+    {S, kLabel, L"ms", 295, 96, 12, 8},
     {S, kLabel, L"拾取按键：", 260, 107, 44, 9},
     {1047, kList, L"", 257, 118, 53, 87},
     // The strip below: tuning without a run.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/panel_texts.h"
 #include "tests/win/e2e_support.h"
 #include "tests/win/panel_driver.h"
 
@@ -379,6 +380,25 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
     EXPECT_EQ(L"Find game", p.Text(1034));
     EXPECT_EQ(L"Shift+Right", p.ComboText(1047, p.ComboSelection(1047)));
     EXPECT_EQ(L"Ctrl+Shift+F10: start / stop fishing", p.Text(1140));
+    // The tuning controls of the bottom strip, measured below with the rest.
+    const struct { int id; const wchar_t* text; } tuning[] = {
+        {1120, L"Listen"}, {1121, L"Auto level"}, {1122, L"Pick"}};
+    for (const auto& c : tuning) {
+        EXPECT_EQ(c.text, p.Text(c.id));
+        EXPECT_TRUE(IsWindowVisible(p.Item(c.id))) << c.id;
+    }
+    // The tuning's status texts, with the widest numbers they can carry, show whole.
+    const struct { int key; std::vector<int> args; } statuses[] = {
+        {TXT_LISTEN_PEAK, {32767}}, {TXT_MEASURING, {}}, {TXT_PROPOSED, {32767, 32767}},
+        {TXT_NOTHING_HEARD, {}}, {TXT_MEASURE_CANCELLED, {}}, {TXT_PICK_CLICK, {}},
+        {TXT_PICK_NOTHING, {}}, {TXT_PICK_DONE, {180, 180, 255, 255, 255, 255}}, {TXT_PICK_CANCELLED, {}}};
+    for (const auto& st : statuses) {
+        std::vector<int> a = st.args;
+        a.resize(6);
+        wchar_t text[160];
+        swprintf(text, 160, PanelTextIn(st.key, Language::English), a[0], a[1], a[2], a[3], a[4], a[5]);
+        EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << Narrow(text);
+    }
     std::vector<std::wstring> shown;
     for (HWND c = GetWindow(p.Panel(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) shown.push_back(PanelDriver::Text(c));
     for (const wchar_t* label : {L"Casts:", L"Loot wait:", L"Settings", L"Options", L"Loot key:"})
@@ -413,11 +433,9 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
     EXPECT_EQ(3, p.ComboSelection(1047));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("Language=0"));
     EXPECT_NE(std::string::npos, p.ReadFile(L"Config.ini").find("m_iGetKey=3")) << "other keys kept";
-    // "保存鼠标" has always been cut by the frame of "配置": the template puts the check box past
-    // the group box's right side, and the control left of it leaves no room to widen it.
-    const auto zhMisfits = TextsThatDoNotFit(p.Panel());
-    ASSERT_EQ(1u, zhMisfits.size()) << "Chinese texts that do not fit:\n" << Join(zhMisfits);
-    EXPECT_EQ(0u, zhMisfits[0].find(L"1037 \"保存鼠标\" needs")) << Join(zhMisfits);
+    // Every Chinese text whole too ("保存鼠标" was once cut by the frame of "配置"; the
+    // template has since made room for it).
+    EXPECT_EQ("", Join(TextsThatDoNotFit(p.Panel()))) << "Chinese texts that do not fit";
     Shot(L"panel-chinese");
 
     p.SysCommand(0x0020);

@@ -22,6 +22,7 @@ namespace {
 using e2e::WaitUntil;
 
 constexpr int kListen = 1120, kAutoThreshold = 1121, kPickColour = 1122;
+constexpr WPARAM kLanguageCommand = 0x0020;  // the system menu's "English" / "中文"
 constexpr wchar_t kPondPlace[] = L"--x 780 --y 380 ";
 constexpr int kSplashAmp = 20000;
 constexpr int kBackgroundAmp = 3000;
@@ -156,6 +157,22 @@ TEST_F(Tuning, AutoThresholdLiesBetweenBackgroundAndSplash) {
                 background, proposed, kBackgroundAmp, kSplashAmp);
     EXPECT_EQ(shown, proposed);
     Shot(L"auto-threshold");
+
+    // The system menu's "English": the tuning captions and the text still in the status line
+    // change at once, with the same numbers; "中文" brings back exactly the Chinese.
+    p.SysCommand(kLanguageCommand);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(L"Listen", p.Text(kListen));
+    EXPECT_EQ(L"Auto level", p.Text(kAutoThreshold));
+    EXPECT_EQ(L"Pick", p.Text(kPickColour));
+    EXPECT_EQ(L"Noise " + std::to_wstring(background) + L" → limit " + std::to_wstring(shown), p.Text(1032));
+    Shot(L"auto-threshold-english");
+    p.SysCommand(kLanguageCommand);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(L"试听", p.Text(kListen));
+    EXPECT_EQ(L"自动门限", p.Text(kAutoThreshold));
+    EXPECT_EQ(L"取色", p.Text(kPickColour));
+    EXPECT_EQ(status, p.Text(1032));
     EXPECT_GT(background, 0) << "the background was heard";
     EXPECT_GT(proposed, kBackgroundAmp);
     EXPECT_GT(proposed, background);
