@@ -60,10 +60,11 @@ void CBrimlowDlg::SelectRememberedDevice() {
     ChooseAudioDevice(c.index);
     if (c.fellBack) {
         // The name stays remembered: the device may come back, and "SaveConfig" keeps it.
-        const std::string now = c.index >= 0 ? m_audioEntries[size_t(c.index)].name : audio_text::kDefaultDevice;
-        const std::string text = std::string(audio_text::kRememberedMissing) + m_rememberedDevice.name +
-                                 audio_text::kFallbackTo + now;
-        SetItemText(IDC_STATUS, AudioWide(text).c_str());
+        const std::wstring now = c.index >= 0 ? AudioWide(m_audioEntries[size_t(c.index)].name)
+                                              : std::wstring(PanelTextOf(TXT_AUDIO_DEFAULT_DEVICE));
+        const std::wstring text = PanelTextOf(TXT_AUDIO_REMEMBERED_MISSING) + AudioWide(m_rememberedDevice.name) +
+                                  PanelTextOf(TXT_AUDIO_FALLBACK_TO) + now;
+        SetItemText(IDC_STATUS, text.c_str());
     }
 }
 
@@ -79,8 +80,9 @@ void CBrimlowDlg::ChooseAudioDevice(int index) {
     if (IsBusy(*m_recording)) {
         // Switching in the middle of a recording could lose a bite; the running one goes on.
         m_iPendingAudioDevice = index;
-        const std::string name = index >= 0 ? m_audioEntries[size_t(index)].name : audio_text::kDefaultDevice;
-        SetItemText(IDC_STATUS, AudioWide(std::string(audio_text::kChoiceNextRun) + name).c_str());
+        const std::wstring name = index >= 0 ? AudioWide(m_audioEntries[size_t(index)].name)
+                                             : std::wstring(PanelTextOf(TXT_AUDIO_DEFAULT_DEVICE));
+        SetItemText(IDC_STATUS, (PanelTextOf(TXT_AUDIO_CHOICE_NEXT_RUN) + name).c_str());
         return;
     }
     m_iPendingAudioDevice = -1;
@@ -122,7 +124,7 @@ void CBrimlowDlg::OnAudioNotify(UINT message, void* owner) {
         if (self->m_recording == &self->m_endpointAudio && self->m_endpointAudio.EndedByDeviceLoss()) {
             const int i = self->m_iAudioDevice;
             const std::string name = i >= 0 ? self->m_audioEntries[size_t(i)].name : std::string();
-            self->SetItemText(IDC_STATUS, AudioWide(std::string(audio_text::kDeviceLost) + name).c_str());
+            self->SetItemText(IDC_STATUS, (PanelTextOf(TXT_AUDIO_DEVICE_LOST) + AudioWide(name)).c_str());
         }
         self->ApplyPendingAudioDevice();
     }

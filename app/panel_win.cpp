@@ -23,8 +23,6 @@ constexpr const wchar_t* kMessageCaption = L"Fenwater";
 // The loot-key list 1047 (index = m_iGetKey) uses kLootKeyTexts of fishing/input.h, the same
 // list the input synthesis splits into modifier and button.
 
-// The picture-source list 1161, index = m_iCaptureSource (CaptureSourceChoice).
-constexpr const wchar_t* kCaptureSourceTexts[] = {L"自动", L"窗口", L"屏幕"};
 
 struct SliderBinding {
     int id;
@@ -434,8 +432,9 @@ void CBrimlowDlg::LoadConfigAtStartup() {
 void CBrimlowDlg::FillCaptureSourceList() {
     HWND list = Item(IDC_CAPTURE_SOURCE);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
-    for (const wchar_t* text : kCaptureSourceTexts)
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    // Index = m_iCaptureSource (CaptureSourceChoice), in the panel's language.
+    for (int i = 0; i < 3; ++i)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PanelTextOf(TXT_CAPTURE_SOURCE_0 + i)));
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
 }
 

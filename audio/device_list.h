@@ -12,15 +12,7 @@ namespace audio_text {
 inline constexpr const char* kLoopbackPrefix = "游戏声音: ";
 // Prefix of a recording endpoint (microphone, line in, "Monitor of ..." on Linux).
 inline constexpr const char* kCapturePrefix = "录音设备: ";
-// Status line (a narrow box: the name should come early): a choice made while recording.
-inline constexpr const char* kChoiceNextRun = "下次开始钓鱼时改用：";
-// Status line: the remembered device is not there; followed by the name, then kFallbackTo.
-inline constexpr const char* kRememberedMissing = "找不到音频设备：";
-inline constexpr const char* kFallbackTo = "，改用：";
-// The system's default recording device (no entry selected).
-inline constexpr const char* kDefaultDevice = "系统默认录音设备";
-// Status line: the endpoint went away while recording.
-inline constexpr const char* kDeviceLost = "音频设备已断开：";
+// The status texts about the device choice are in the panel's text table (common/panel_texts.h).
 }  // namespace audio_text
 
 struct AudioDeviceEntry {

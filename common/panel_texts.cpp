@@ -114,6 +114,33 @@ const PanelText kPanelTexts[] = {
     // Short enough for the status line at a few hundred casts (checked under Wine).
     {TXT_RUN_SUMMARY, L"翻页%d 成功%d %d%% %.0f条/时", L"%d casts %d fish %d%% %.0f/h"},
     {TXT_RUN_SUMMARY_NO_LOG, L"（未记录）", L" (not logged)"},
+    // ---- picture source and recording device
+    {1160, L"截图来源：", L"Picture:"},
+    {TXT_CAPTURE_SOURCE_0, L"自动", L"Auto"},
+    {TXT_CAPTURE_SOURCE_0 + 1, L"窗口", L"Window"},
+    {TXT_CAPTURE_SOURCE_0 + 2, L"屏幕", L"Screen"},
+    {TXT_SCREEN_SOURCE_NOTE, L" 屏幕截图", L" screen"},
+    {TXT_BLANK_BOTH,
+     L"游戏窗口的截图和屏幕上窗口所在处都是一片黑色，看不到游戏画面，无法钓鱼。"
+     L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。",
+     L"Both the game window's picture and the screen at its place are black: there is no game "
+     L"picture to fish in. Make sure the game window is not minimised or covered, then press "
+     L"Init again."},
+    {TXT_BLANK_WINDOW,
+     L"游戏窗口的截图是一片黑色（游戏可能由显卡直接绘制）。"
+     L"请把截图来源改为“自动”或“屏幕”，然后重新初始化。",
+     L"The game window's picture is black (the game may draw straight through the graphics "
+     L"card). Set Picture to \"Auto\" or \"Screen\", then press Init again."},
+    {TXT_BLANK_SCREEN,
+     L"屏幕上游戏窗口所在处是一片黑色，看不到游戏画面。"
+     L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。",
+     L"The screen is black where the game window is: there is no game picture. Make sure the "
+     L"game window is not minimised or covered, then press Init again."},
+    {TXT_AUDIO_CHOICE_NEXT_RUN, L"下次开始钓鱼时改用：", L"From the next start: "},
+    {TXT_AUDIO_REMEMBERED_MISSING, L"找不到音频设备：", L"Audio device not found: "},
+    {TXT_AUDIO_FALLBACK_TO, L"，改用：", L"; using: "},
+    {TXT_AUDIO_DEFAULT_DEVICE, L"系统默认录音设备", L"the default recording device"},
+    {TXT_AUDIO_DEVICE_LOST, L"音频设备已断开：", L"Audio device lost: "},
     {TXT_HOTKEY_TAKEN, L"Ctrl+Shift+F10 已被其他程序占用，热键不可用。",
      L"Ctrl+Shift+F10 is taken by another program; no hot key."},
     // The tuning texts follow the English captions ("Listen", "Auto level", "Pick") and the

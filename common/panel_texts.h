@@ -62,6 +62,17 @@ enum TextId : int {
     TXT_PICK_WINDOW_GONE,
     TXT_WORKER_FAILED,        // message box; what failed follows it
     TXT_GAME_ELEVATED,        // message box at "初始化" and at the end of such a run
+    TXT_CAPTURE_SOURCE_0,     // the picture-source list 1161: automatic, window, screen
+    TXT_CAPTURE_SOURCE_2 = TXT_CAPTURE_SOURCE_0 + 2,
+    TXT_SCREEN_SOURCE_NOTE,   // follows the window size in the status line
+    TXT_BLANK_BOTH,           // "初始化": window picture and screen both black
+    TXT_BLANK_WINDOW,         // "初始化": the window picture (forced) is black
+    TXT_BLANK_SCREEN,         // "初始化": the screen (forced) is black
+    TXT_AUDIO_CHOICE_NEXT_RUN,     // status line, followed by the entry's name
+    TXT_AUDIO_REMEMBERED_MISSING,  // status line: name, TXT_AUDIO_FALLBACK_TO, the entry used
+    TXT_AUDIO_FALLBACK_TO,
+    TXT_AUDIO_DEFAULT_DEVICE,      // no entry selected
+    TXT_AUDIO_DEVICE_LOST,         // status line, followed by the entry's name
     TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
     TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
 };

@@ -11,19 +11,6 @@
 
 
 
-namespace {
-// Texts of the picture source, kept together for translation.
-const wchar_t kScreenSourceNote[] = L" 屏幕截图";  // follows the window size in the status line
-const wchar_t kBlankBothMessage[] =
-    L"游戏窗口的截图和屏幕上窗口所在处都是一片黑色，看不到游戏画面，无法钓鱼。"
-    L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。";
-const wchar_t kBlankWindowMessage[] =
-    L"游戏窗口的截图是一片黑色（游戏可能由显卡直接绘制）。"
-    L"请把截图来源改为“自动”或“屏幕”，然后重新初始化。";
-const wchar_t kBlankScreenMessage[] =
-    L"屏幕上游戏窗口所在处是一片黑色，看不到游戏画面。"
-    L"请确认游戏窗口没有最小化、没有被遮挡，然后重新初始化。";
-}  // namespace
 
 namespace {
 
@@ -203,7 +190,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
         images = reference(PictureSource::Screen, &st);
         if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
             r.status = InitStatus::Blank;
-            r.message = kBlankScreenMessage;
+            r.message = PanelTextOf(TXT_BLANK_SCREEN);
             restore();
             return r;
         }
@@ -219,7 +206,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
                 st = screenSt;
             } else if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
                 r.status = InitStatus::Blank;
-                r.message = kBlankBothMessage;
+                r.message = PanelTextOf(TXT_BLANK_BOTH);
                 restore();
                 return r;
             }
@@ -227,7 +214,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
             // is fished in as it always was.
         } else if (st == CaptureStatus::Ok && IsBlackPicture(images->m_pImgReference)) {
             r.status = InitStatus::Blank;
-            r.message = kBlankWindowMessage;
+            r.message = PanelTextOf(TXT_BLANK_WINDOW);
             restore();
             return r;
         }
@@ -241,7 +228,7 @@ InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {
     r.cropB = b;
     s_.m_iCropB = b;
     r.source = images->m_source;
-    if (r.source == PictureSource::Screen) r.statusText += kScreenSourceNote;
+    if (r.source == PictureSource::Screen) r.statusText += PanelTextOf(TXT_SCREEN_SOURCE_NOTE);
     std::atomic_store(&current_, std::move(images));
     r.status = InitStatus::Ok;
     return r;
