@@ -13,6 +13,7 @@
 #include "audio/audio_text_win.h"
 #include "audio/endpoint_engine_win.h"
 #include "tests/win/audio_tone_win.h"
+#include "box_answerer.h"
 
 namespace {
 
@@ -69,28 +70,6 @@ protected:
     }
 };
 
-// Presses OK on the next message box titled "Fenwater" and keeps its text.
-class BoxAnswerer {
-public:
-    BoxAnswerer() : thread_([this] { Run(); }) {}
-    ~BoxAnswerer() { if (thread_.joinable()) thread_.join(); }
-    std::wstring Text() { thread_.join(); return text_; }
-
-private:
-    void Run() {
-        for (int k = 0; k < 1000; ++k, Sleep(10)) {
-            HWND box = FindWindowW(L"#32770", L"Fenwater");
-            if (!box) continue;
-            wchar_t text[256] = L"";
-            GetDlgItemTextW(box, 0xFFFF, text, 256);
-            text_ = text;
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return;
-        }
-    }
-    std::wstring text_;
-    std::thread thread_;
-};
 
 }  // namespace
 

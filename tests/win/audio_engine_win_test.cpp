@@ -15,6 +15,7 @@
 #include "audio/audio_engine_win.h"
 #include "audio/device_choice_win.h"
 #include "tests/win/audio_tone_win.h"
+#include "box_answerer.h"
 
 namespace {
 
@@ -94,30 +95,6 @@ protected:
 };
 
 bool Quiet(int v) { return v < 100; }
-
-// Waits on its own thread for the engine's next message box, reads its text and presses OK,
-// as a player would.
-class BoxAnswerer {
-public:
-    BoxAnswerer() : thread_([this] { Run(); }) {}
-    ~BoxAnswerer() { if (thread_.joinable()) thread_.join(); }
-    std::wstring Text() { thread_.join(); return text_; }
-
-private:
-    void Run() {
-        for (int k = 0; k < 500; ++k, Sleep(10)) {
-            HWND box = FindWindowW(L"#32770", L"Fenwater");
-            if (!box) continue;
-            wchar_t text[256] = L"";
-            GetDlgItemTextW(box, 0xFFFF, text, 256);  // a message box's text control
-            text_ = text;
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return;
-        }
-    }
-    std::wstring text_;
-    std::thread thread_;
-};
 
 TEST_F(AudioWinTest, DeviceListFollowsDeviceIndexAndPreselectsTheProbedDevice) {
     const int kept = FillRecordingDeviceList(combo);
