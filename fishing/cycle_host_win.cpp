@@ -66,9 +66,12 @@ CycleRect CWin32CycleHost::BobberBox() {
 bool CWin32CycleHost::CheckBite() {
     if (!capture_.Ready()) return false;
     Preview preview(*this);
-    lastLevel_ = std::max<int32_t>(*setup_.leftLevel, *setup_.rightLevel);
-    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, *setup_.leftLevel,
-                                  *setup_.rightLevel, preview);
+    // One reading of the levels serves the bite check and the record's loudest level: the
+    // recording updates them from another thread, and two readings could disagree (a catch
+    // recorded with the level from before the splash).
+    const SharedInt left{setup_.leftLevel->get()}, right{setup_.rightLevel->get()};
+    lastLevel_ = std::max<int32_t>(left, right);
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview);
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }
