@@ -68,6 +68,10 @@
 #define IDC_CAPTURE_SOURCE_LABEL    1160
 #define IDC_CAPTURE_SOURCE          1161
 
+// The cast cycle's own stops (1180..1189).
+
+// The bite rule (1190..1199).
+
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)
 #endif

@@ -170,6 +170,16 @@ const PanelText kPanelTexts[] = {
      L"so fishing cannot work.\r\n"
      L"Please close Fenwater, right-click Fenwater.exe, choose \"Run as administrator\", then "
      L"initialise again."},
+    // ---- the run and its recording
+    // ---- (end of the run and its recording)
+    // ---- the cast cycle's own stops
+    // ---- (end of the cast cycle's own stops)
+    // ---- files the player keeps
+    // ---- (end of files the player keeps)
+    // ---- the bite rule and the sight cue
+    // ---- (end of the bite rule and the sight cue)
+    // ---- fonts and the Linux run
+    // ---- (end of fonts and the Linux run)
 };
 const int kPanelTextCount = static_cast<int>(sizeof kPanelTexts / sizeof kPanelTexts[0]);
 

@@ -75,6 +75,16 @@ enum TextId : int {
     TXT_AUDIO_DEVICE_LOST,         // status line, followed by the entry's name
     TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
     TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
+    // ---- the run and its recording
+    // ---- (end of the run and its recording)
+    // ---- the cast cycle's own stops
+    // ---- (end of the cast cycle's own stops)
+    // ---- files the player keeps
+    // ---- (end of files the player keeps)
+    // ---- the bite rule and the sight cue
+    // ---- (end of the bite rule and the sight cue)
+    // ---- fonts and the Linux run
+    // ---- (end of fonts and the Linux run)
 };
 
 struct PanelText {
