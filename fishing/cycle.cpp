@@ -73,8 +73,10 @@ CycleEnd FishingCycle::Run() {
     CycleEnd end = CycleEnd::Stopped;
     while (Pass(&end)) {
     }
-    // The line still out when the run ended (stop, timed stop, window moved) gets its line too.
-    if (end != CycleEnd::ScreenChange && end != CycleEnd::Shutdown) EndCast(CastResult::Stopped);
+    // The line still out when the run ended (stop, timed stop, window moved) gets its line too:
+    // a catch once its loot click has gone out, otherwise "stopped".
+    if (end != CycleEnd::ScreenChange && end != CycleEnd::Shutdown)
+        EndCast(cast_.looted ? CastResult::Catch : CastResult::Stopped);
     return end;
 }
 
@@ -288,6 +290,12 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     FW_LIVE();
     const int32_t key = s_.m_iGetKey;
     cast_.biteToClickMs = static_cast<int32_t>(host_.TickCount() - cast_.biteTick);
+    // Past the stop check above the click is certain (PressLootKey sends it whole and never
+    // looks at the stop), so the catch counts from here: a stop during the pauses after it
+    // still leaves the fish in "成功" and in the record, as the game has it in the bag. Counted
+    // before the click, so that the count is there by the time the game has seen the click.
+    ++run_.m_iSuccessCount;
+    cast_.looted = true;
     host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
     FW_SLEEP(kAfterLootPause);
 
@@ -304,8 +312,6 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
         FW_LIVE();
         host_.SetCursorPos(user);
     }
-    FW_LIVE();
-    ++run_.m_iSuccessCount;
     EndCast(CastResult::Catch);
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
 

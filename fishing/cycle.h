@@ -184,6 +184,7 @@ private:
         int32_t peak = -1;
         uint32_t biteTick = 0;
         int32_t biteToClickMs = -1;
+        bool looted = false;  // the loot click has gone out: the cast is a catch
     };
     void EndCast(CastResult result);  // writes the record line of the cast
     CastTrace cast_;

@@ -481,3 +481,35 @@ TEST(CycleRights, StopDuringTheExplanationFinishesNothing) {
     EXPECT_EQ(0, r.host.Count("finish"));
     EXPECT_EQ(1, r.host.Count("rights message"));
 }
+
+// A catch counts from the moment its loot click goes out: a stop in any pause after the click
+// (the 1000 ms after it, the parking, the wait before the next cast) keeps it in "成功" and
+// records it as a catch; a stop before the click (in the 100 ms after the move onto the bobber)
+// leaves the fish uncounted and the cast "stopped". Nothing is sent after the stop either way.
+TEST(CycleStop, CatchCountsOnceTheLootClickIsOut) {
+    struct Row { const char* after; int nth; int success; CastResult last; };
+    const Row rows[] = {
+        {"move 100,200->240,290", 1, 0, CastResult::Stopped},  // moved onto the bobber, no click
+        {"loot 0,0", 1, 1, CastResult::Catch},                  // in the 1000 ms after the click
+        {"move 240,290->200,300", 1, 1, CastResult::Catch},     // parked, before the counters
+        {"text 1023", 2, 1, CastResult::Catch},                 // while the counters are written
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.after);
+        Rig r;
+        r.s.m_iCropL = 120; r.s.m_iCropT = 60;
+        r.host.cursor = {100, 200};
+        r.host.bite = true;
+        int seen = 0;
+        r.host.afterEvent = [&](const std::string& w) {
+            if (w == row.after && ++seen == row.nth) r.host.RequestStop();
+        };
+        EXPECT_EQ(CycleEnd::Stopped, r.RunFor(2000000));
+        ASSERT_EQ(row.nth, seen);
+        EXPECT_EQ(row.success, r.run.m_iSuccessCount);
+        EXPECT_EQ(Strings{}, r.host.afterStop);
+        ASSERT_EQ(1u, r.host.records.size());
+        EXPECT_EQ(row.last, r.host.records.back().result);
+        EXPECT_EQ(row.last == CastResult::Catch ? 100 : -1, r.host.records.back().biteToClickMs);
+    }
+}
