@@ -141,7 +141,7 @@ private:
     int32_t shownLeft_ = INT32_MIN;
     int32_t shownRight_ = INT32_MIN;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
-    SightCue sight_;                 // our bobber's movement, learnt anew for every cast
+    ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
     bool sightCue_ = false;          // what it said of the last bite check's patch
     bool logFailReported_ = false;   // the record's first write failure has been reported
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
