@@ -301,6 +301,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         else if (id == IDC_GAME_LIST) OnSelectGameWindow();
         else if (id == IDC_AUDIO_DEVICE) OnSelectAudioDevice();
         else if (id == IDC_CAPTURE_SOURCE) OnSelectCaptureSource();
+        else if (id == IDC_BITE_RULE) OnSelectBiteRule();
         return;
     }
 }
@@ -427,6 +428,8 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     ReadSettings(*this, doc, kClickPointKeys);
     ReadCaptureSource(*this, doc);
     FillCaptureSourceList();
+    ReadBiteRule(*this, doc);
+    FillBiteRuleList();
 }
 
 void CBrimlowDlg::FillCaptureSourceList() {
@@ -472,6 +475,7 @@ void CBrimlowDlg::LoadConfig() {
     }
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
     SendDlgItemMessageW(m_hWnd, IDC_CAPTURE_SOURCE, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
+    SendDlgItemMessageW(m_hWnd, IDC_BITE_RULE, CB_SETCURSEL, static_cast<WPARAM>(m_iBiteRule.get()), 0);
     SetSliderPositions();
     UpdateDataToControls();
 }

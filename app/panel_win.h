@@ -190,6 +190,9 @@ public:
     void OnSliderScroll();           // WM_HSCROLL of any slider
     void OnSelectLootKey();          // 1047 selection changed
     void OnSelectCaptureSource();    // 1161 selection changed: used by the next "初始化"
+    // The bite rule (panel_bite_rule_win.cpp): 1191 changed takes effect at the next listen pass.
+    void OnSelectBiteRule();
+    void FillBiteRuleList();         // in the current language, keeping the rule selected
 
     // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
     // language, the record of casts and the summary of a run

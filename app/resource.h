@@ -71,6 +71,8 @@
 // The cast cycle's own stops (1180..1189).
 
 // The bite rule (1190..1199).
+#define IDC_BITE_RULE_LABEL         1190
+#define IDC_BITE_RULE               1191
 
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)

@@ -35,6 +35,13 @@ void ReadCaptureSource(FishingSettings& s, const IniDocument& doc) {
     s.m_iCaptureSource = v >= 0 && v <= 2 ? v : 0;
 }
 
+const char kBiteRuleKey[] = "BiteRule";
+
+void ReadBiteRule(FishingSettings& s, const IniDocument& doc) {
+    const int32_t v = doc.GetInt(kConfigSection, kBiteRuleKey);
+    s.m_iBiteRule = v >= 0 && v <= 2 ? v : 0;
+}
+
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
@@ -45,6 +52,9 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
     // so a player who never touched the list saves the same file as before.
     if (s.m_iCaptureSource != 0 || doc.GetInt(kConfigSection, kCaptureSourceKey) != 0)
         doc.SetInt(kConfigSection, kCaptureSourceKey, s.m_iCaptureSource);
+    // The same for the bite rule: a player who fishes by the sound alone keeps the file of old.
+    if (s.m_iBiteRule != 0 || doc.GetInt(kConfigSection, kBiteRuleKey) != 0)
+        doc.SetInt(kConfigSection, kBiteRuleKey, s.m_iBiteRule);
     return file.Save(doc);
 }
 
@@ -59,6 +69,7 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     ReadSettings(s, doc, kClickPointKeys);
     if (device) *device = ReadRememberedDevice(doc);
     ReadCaptureSource(s, doc);
+    ReadBiteRule(s, doc);
     return IniStatus::Ok;
 }
 

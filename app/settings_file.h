@@ -26,6 +26,12 @@ extern const std::array<SettingKey, 16> kSavedKeys;
 extern const char kCaptureSourceKey[];
 void ReadCaptureSource(FishingSettings& s, const IniDocument& doc);
 
+// Which cues make a bite: m_iBiteRule under this key (fishing/bite_rule.h), written by
+// "SaveConfig" only when it is not the sound alone (or the file held another rule), read at
+// start-up and by "LoadConfig". Missing or outside 0..2: the sound alone (0).
+extern const char kBiteRuleKey[];
+void ReadBiteRule(FishingSettings& s, const IniDocument& doc);
+
 // Reads keys (default 0) from section "config" of doc into s.
 template <std::size_t N>
 void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<SettingKey, N>& keys) {

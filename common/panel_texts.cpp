@@ -177,6 +177,10 @@ const PanelText kPanelTexts[] = {
     // ---- files the player keeps
     // ---- (end of files the player keeps)
     // ---- the bite rule and the sight cue
+    {1190, L"咬钩：", L"Bite:"},
+    {TXT_BITE_RULE_0, L"声音", L"Sound"},
+    {TXT_BITE_RULE_0 + 1, L"声音+画面", L"Sound+sight"},
+    {TXT_BITE_RULE_0 + 2, L"声音或画面", L"Sound or sight"},
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
     // ---- (end of fonts and the Linux run)

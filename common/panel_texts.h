@@ -82,6 +82,8 @@ enum TextId : int {
     // ---- files the player keeps
     // ---- (end of files the player keeps)
     // ---- the bite rule and the sight cue
+    TXT_BITE_RULE_0,          // the bite-rule list 1191: sound, sound and sight, either
+    TXT_BITE_RULE_2 = TXT_BITE_RULE_0 + 2,
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
     // ---- (end of fonts and the Linux run)

@@ -71,7 +71,9 @@ bool CWin32CycleHost::CheckBite() {
     // recorded with the level from before the splash).
     const SharedInt left{setup_.leftLevel->get()}, right{setup_.rightLevel->get()};
     lastLevel_ = std::max<int32_t>(left, right);
-    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview);
+    cv::Mat mask;
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview, &mask);
+    sightCue_ = sight_.Observe(mask, GetTickCount()).cue;
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }
