@@ -142,6 +142,7 @@ void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t e
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
 void CBrimlowDlg::OnStart() {
+    ClosePickWindow();  // its topmost picture would catch the run's loot clicks
     // A recording that "试听" holds is simply taken over: the run's start finds it running.
     if (m_bListening) {
         m_bListening = false;

@@ -21,6 +21,7 @@
 #include "vision/window_capture_win.h"
 
 #include "app/data_exchange.h"
+#include "app/panel_font_win.h"
 #include "audio/level_watch.h"
 #include "app/resource.h"
 #include "app/settings_file.h"
@@ -42,6 +43,7 @@ public:
 
     HWND m_hWnd = nullptr;   // the panel's window while it is open
     HICON m_hIcon = nullptr; // icon 128
+    PanelFont m_font;        // the captions' font where the template's lacks their glyphs
 
     // ---- data exchange (every bound edit and check box, in the table's order)
     void UpdateDataToControls();    // members -> controls

@@ -59,7 +59,7 @@ const PanelText kPanelTexts[] = {
     {0, L"门限：", L"Limit:"},
     {0, L"右音：", L"Right:"},
     {0, L"1甩2=10饵3=5饵", L"1=cast 2,3=bait"},
-    {0, L"持续：", L"Listen:"},
+    {0, L"持续：", L"Max wait:"},
     {0, L"拾取按键：", L"Loot key:"},
     // ---- the loot-key list
     {TXT_LOOT_KEY_0 + 0, L"左键", L"Left"},
@@ -183,6 +183,11 @@ const PanelText kPanelTexts[] = {
     {TXT_BITE_RULE_0 + 2, L"声音或画面", L"Sound or sight"},
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
+    // Shown exactly when the Chinese cannot be drawn: the package name comes first, in letters
+    // every font has.
+    {TXT_NO_CJK_FONT, L"Install fonts-wqy-microhei：找不到中文字体，中文显示为方框",
+     L"Install fonts-wqy-microhei: no CJK font, Chinese shows as boxes"},
+    {TXT_PICK_DURING_RUN, L"取色：钓鱼时不能取色，请先结束钓鱼", L"Pick: stop fishing first"},
     // ---- (end of fonts and the Linux run)
 };
 const int kPanelTextCount = static_cast<int>(sizeof kPanelTexts / sizeof kPanelTexts[0]);

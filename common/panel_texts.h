@@ -86,6 +86,8 @@ enum TextId : int {
     TXT_BITE_RULE_2 = TXT_BITE_RULE_0 + 2,
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
+    TXT_NO_CJK_FONT,          // status line at start-up: no installed font has the captions' glyphs
+    TXT_PICK_DURING_RUN,      // status line: "取色" while a run is in progress
     // ---- (end of fonts and the Linux run)
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
 #include "fishing/cast_log_win.h"
 #include "fishing/game_rights.h"
@@ -210,7 +211,7 @@ void ShowMessageUntilStopped(const wchar_t* text, const StopToken& stop) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckStopWhileBoxShows);
     // No owner: the panel stays usable while the box waits, so the player can still stop the
     // run (which closes the box) or close the panel.
-    MessageBoxW(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
+    FontedMessageBox(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
     if (timer) KillTimer(nullptr, timer);
     t_boxStop = nullptr;
 }
