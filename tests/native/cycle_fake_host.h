@@ -42,6 +42,7 @@ public:
     std::map<int, std::wstring> texts;
     const FishingRunState* run = nullptr;        // for find's time base
     std::function<bool(int vk)> refuseKey;       // the game refuses this key (higher rights)
+    bool endpoint = false;                       // the levels come from a Core Audio endpoint
 
     // ---- observations
     std::vector<CycleEvent> events;
@@ -50,6 +51,7 @@ public:
     std::vector<uint32_t> findTicks;
     std::vector<CastRecord> records;             // the record lines, in order
     std::vector<uint32_t> recordTicks;
+    std::vector<std::wstring> statusTexts;       // every text written into the status line
     int32_t lastLevel = -1;
     bool stopped = false;
 
@@ -118,6 +120,7 @@ public:
         return l > s_.m_iMoveDistance3;
     }
     int32_t LastBiteLevel() override { return lastLevel; }
+    bool LevelsFromEndpoint() override { return endpoint; }
     CycleRect GameRect() override { return game; }
 
     void SendGameKey(int vk) override {
@@ -152,6 +155,7 @@ public:
     void SetControlText(int id, const std::wstring& text) override {
         texts[id] = text;
         ++textSets;
+        if (id == IDC_STATUS_LINE) statusTexts.push_back(text);
         Outward("text " + std::to_string(id), id != IDC_RUN_TIME);
     }
     void PostCloseToGame() override { Outward("close game"); }
