@@ -53,6 +53,40 @@ int ThreadCount(DWORD pid) {
     return n;
 }
 
+// Runs a shell line on the Unix side (Wine starts Unix programs by their Z: path) and waits
+// until it has created `marker`, its last step; false if it has not after `timeoutMs`.
+bool RunShell(const std::string& line, const std::wstring& marker, bool present, DWORD timeoutMs = 20000) {
+    std::wstring cmd = L"Z:\\bin\\sh -c \"" + std::wstring(line.begin(), line.end()) + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return WaitUntil([&] { return (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) == present; },
+                     timeoutMs);
+}
+
+// A second null sink that nothing plays into (the pond plays into the default one): its monitor
+// is a Core Audio endpoint that hears exactly nothing. Gone again with the object.
+class QuietSink {
+public:
+    QuietSink() : mark_("/tmp/fw-quiet-" + std::to_string(GetCurrentProcessId())) {
+        ok_ = RunShell("pactl load-module module-null-sink sink_name=fwquiet sink_properties=device.description=fwquiet"
+                       " && touch " + mark_, Marker(), true);
+    }
+    ~QuietSink() {
+        RunShell("pactl unload-module $(pactl list short modules | grep sink_name=fwquiet | cut -f1); rm -f " + mark_,
+                 Marker(), false);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    std::wstring Marker() const { return L"Z:" + std::wstring(mark_.begin(), mark_.end()); }
+    std::string mark_;
+    bool ok_ = false;
+};
+
 class CycleStops : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,4 +217,52 @@ TEST_F(CycleStops, DeafRunStopsByItselfWithItsMessage) {
     ASSERT_TRUE(p.Sync());
     EXPECT_EQ(std::make_pair(true, false), Buttons());
     EXPECT_EQ(2, pond->Count("cast")) << "nothing was cast after the message";
+}
+
+// Listening on a Core Audio endpoint that hears nothing at all (the monitor of a sink nothing
+// plays into): after the first whole cast at level 0 the status line says "听不到声音", and it
+// keeps saying it (the next casts do not write their comparison values over it) until the run
+// stops as deaf after "无声停" casts; then its summary takes the line.
+TEST_F(CycleStops, SilentEndpointIsSaidOnceAndTheRunStopsDeaf) {
+    QuietSink quiet;
+    ASSERT_TRUE(quiet.Ok()) << "could not load a second null sink";
+    ReadyToFish({{"m_iKeepTime", "4000"}, {"DeafCasts", "3"}});
+    int entry = -1;
+    for (int i = 0; i < p.ComboCount(1035); ++i)
+        if (p.ComboText(1035, i) == L"录音设备: Monitor of fwquiet") entry = i;
+    ASSERT_NE(-1, entry) << "the quiet sink's monitor is offered";
+    p.SelectCombo(1035, entry);
+    ASSERT_TRUE(p.Sync());
+    Do(1001);
+    const std::wstring note = L"听不到声音";
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == note; }, 60000)) << "the note after a silent cast";
+    EXPECT_LE(pond->Count("cast"), 2) << "said after the first whole cast";
+    std::vector<std::wstring> seen{note};
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::wstring t = p.Text(kStatus);
+        if (t != seen.back()) seen.push_back(t);
+        box = p.WaitForMessageBox(0);
+        return box != nullptr;
+    }, 60000)) << "the run did not stop by itself";
+    const std::wstring shown = PanelDriver::MessageBoxText(box);
+    EXPECT_EQ(0u, shown.find(L"连续 3 次抛竿都没有听到声音")) << "message";
+    EXPECT_TRUE(WaitUntil([&] { return Buttons() == std::make_pair(true, false); }, 20000));
+    EXPECT_EQ(L"-1", p.Text(1009));
+    EXPECT_EQ(L"-1", p.Text(1042));
+    const std::wstring summary = p.Text(kStatus);
+    if (seen.back() != summary) seen.push_back(summary);
+    ASSERT_EQ(2u, seen.size()) << "the note, then the summary, nothing between";
+    EXPECT_EQ(0u, seen[1].find(L"翻页3 成功0 "));
+    EXPECT_EQ(3, pond->Count("cast"));
+    const std::string record = p.ReadFile(L"Fenwater-log.csv");
+    EXPECT_EQ((std::vector<std::string>{"no bite in time", "no bite in time", "no bite in time"}), Results(record));
+    std::istringstream lines(record);
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        EXPECT_EQ(",0,", line.substr(line.size() - 3)) << "loudest level 0: " << line;
+    }
+    EXPECT_TRUE(p.Answer(box));
 }
