@@ -298,6 +298,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
             if (m_bWritingLevels) return;
             UpdateFromControls(); return;
         case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+        case IDC_DEAF_CASTS:
             UpdateFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
             OnCropEdgeChanged(id); return;
@@ -437,6 +438,7 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     FillCaptureSourceList();
     ReadBiteRule(*this, doc);
     FillBiteRuleList();
+    ReadDeafCasts(*this, doc);
 }
 
 void CBrimlowDlg::FillCaptureSourceList() {

@@ -143,6 +143,7 @@ public:
     void OnAudioClosed(UINT message);  // the audio engine's notifications
     // Messages of the worker (WM_FISHING_*); returns false for any other message.
     bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void ShowDeafRunMessage();        // after a run stopped for hearing nothing
     void OnPanelClosing();           // WM_DESTROY: ask the run to stop, wait for nothing
     void EndRunForExit();            // first step of the panel's destruction
 

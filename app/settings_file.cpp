@@ -42,6 +42,15 @@ void ReadBiteRule(FishingSettings& s, const IniDocument& doc) {
     s.m_iBiteRule = v >= 0 && v <= 2 ? v : 0;
 }
 
+const char kDeafCastsKey[] = "DeafCasts";
+
+void ReadDeafCasts(FishingSettings& s, const IniDocument& doc) {
+    std::string present;
+    s.m_iDeafCasts = doc.GetString(kConfigSection, kDeafCastsKey, &present)
+                         ? doc.GetInt(kConfigSection, kDeafCastsKey)
+                         : kDefaultDeafCasts;
+}
+
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
@@ -55,6 +64,9 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
     // The same for the bite rule: a player who fishes by the sound alone keeps the file of old.
     if (s.m_iBiteRule != 0 || doc.GetInt(kConfigSection, kBiteRuleKey) != 0)
         doc.SetInt(kConfigSection, kBiteRuleKey, s.m_iBiteRule);
+    std::string deaf;
+    if (s.m_iDeafCasts != kDefaultDeafCasts || doc.GetString(kConfigSection, kDeafCastsKey, &deaf))
+        doc.SetInt(kConfigSection, kDeafCastsKey, s.m_iDeafCasts);
     return file.Save(doc);
 }
 
@@ -70,6 +82,7 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     if (device) *device = ReadRememberedDevice(doc);
     ReadCaptureSource(s, doc);
     ReadBiteRule(s, doc);
+    ReadDeafCasts(s, doc);
     return IniStatus::Ok;
 }
 

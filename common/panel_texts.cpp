@@ -173,6 +173,14 @@ const PanelText kPanelTexts[] = {
     // ---- the run and its recording
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
+    {IDC_DEAF_CASTS_LABEL, L"无声停：", L"Deaf stop:"},
+    {TXT_DEAF_RUN,
+     L"连续 %d 次抛竿都没有听到声音（音量没有超过门限），钓鱼已停止。\r\n"
+     L"请检查“Audio Device”里选的录音设备，并用“试听”看看音量能否超过“门限”。",
+     L"Nothing was heard for %d casts in a row (no level above the limit), so fishing has "
+     L"stopped.\r\nPlease check the recording device in \"Audio Device\", and use \"Listen\" to "
+     L"see whether a splash gets above \"Limit\"."},
+    {TXT_ENDPOINT_SILENT, L"听不到声音", L"No sound at all"},
     // ---- (end of the cast cycle's own stops)
     // ---- files the player keeps
     // ---- (end of files the player keeps)

@@ -78,6 +78,8 @@ enum TextId : int {
     // ---- the run and its recording
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
+    TXT_DEAF_RUN,             // message box; swprintf format: the number of casts
+    TXT_ENDPOINT_SILENT,      // status line: an endpoint gave exactly 0 for a whole cast
     // ---- (end of the cast cycle's own stops)
     // ---- files the player keeps
     // ---- (end of files the player keeps)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/panel_texts.h"
 #include "fishing/cast_log.h"
 
 namespace {
@@ -207,7 +208,10 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     const std::array<double, 4> v = host_.CompareWithReference();
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%.2f][%.2f][%.2f][%.2f]", v[0], v[1], v[2], v[3]);
-    if (!SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) { *end = CycleEnd::Stopped; return Step::End; }
+    if (!silenceNoted_ && !SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) {
+        *end = CycleEnd::Stopped;
+        return Step::End;
+    }
     // Strictly greater: a distance equal to the threshold is still the same picture.
     if (s_.m_iScreenChange / 100.0 < v[3]) return ScreenChanged(end);
 
@@ -276,10 +280,45 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
         FW_LIVE();
         ++run_.m_iFailCount;
         run_.m_iState = STATE_CAST;
+        const bool listened = cast_.open;  // false when the loot closed it
+        const int32_t peak = cast_.peak;
         EndCast(CastResult::NoBite);  // nothing when the loot closed it
         if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+        if (listened) return QuietCast(peak, end);
     }
     return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::QuietCast(int32_t peak, CycleEnd* end) {
+    // Said once and left standing: an endpoint that gave exactly 0 for a whole cast receives
+    // nothing at all (a device that went quiet, an output nothing plays into).
+    if (peak != 0) {
+        silenceNoted_ = false;
+    } else if (!silenceNoted_ && host_.LevelsFromEndpoint()) {
+        if (!SetTextIfLive(IDC_STATUS_LINE, PanelTextOf(TXT_ENDPOINT_SILENT))) {
+            *end = CycleEnd::Stopped;
+            return Step::End;
+        }
+        silenceNoted_ = true;
+    }
+    // A level above the threshold that made no bite still shows the run can hear.
+    if (peak > s_.m_iMoveDistance3) {
+        run_.m_iQuietCasts = 0;
+        return Step::Go;
+    }
+    ++run_.m_iQuietCasts;
+    const int32_t limit = s_.m_iDeafCasts;
+    if (limit >= 1 && run_.m_iQuietCasts >= limit) return DeafStop(end);
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::DeafStop(CycleEnd* end) {
+    // Only the end sound here: the panel ends the run first and then shows why, so a message
+    // nobody answers never keeps this run (or its buttons) alive.
+    FW_LIVE();
+    host_.PlayEndSound();
+    *end = CycleEnd::Deaf;
+    return Step::End;
 }
 
 FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
@@ -304,6 +343,8 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     // before the click, so that the count is there by the time the game has seen the click.
     ++run_.m_iSuccessCount;
     cast_.looted = true;
+    run_.m_iQuietCasts = 0;  // it heard the bite
+    if (cast_.peak != 0) silenceNoted_ = false;
     host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
     FW_SLEEP(kAfterLootPause);
 

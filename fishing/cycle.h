@@ -45,6 +45,9 @@ struct FishingRunState {
     SharedTick m_dwCastTick{0};    // tick count right after the last cast key
     SharedTick m_dwNextBait10{0};  // run time at which the 10-minute bait is due
     SharedTick m_dwNextBait5{0};   // run time at which the 5-minute bait is due
+    // Casts in a row that listened to the end without a level above "门限" (m_iDeafCasts ends
+    // the run at this many); a catch or a heard level starts it again at 0.
+    SharedInt m_iQuietCasts{0};
 
     explicit FishingRunState(uint32_t startTick = 0) { m_dwStartTick = startTick; }
 };
@@ -58,6 +61,8 @@ enum class CycleEnd {
     Shutdown,      // the picture changed, "异常关机" set; shutdown requested, nothing else
     CaptureAbort,  // a capture found the game window moved, resized or gone; CaptureAbort called
     GameElevated,  // the game refused a key message (it runs with higher rights); FinishRun called
+    Deaf,          // m_iDeafCasts casts in a row heard nothing; the end sound played, nothing else:
+                   // the panel ends the run and says why
 };
 
 // Everything the cycle needs from the outside world. One object per run; every call comes
@@ -85,6 +90,9 @@ public:
     virtual bool SightCue() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }
+    // True when the levels come from a Core Audio endpoint (a capture device or loopback), whose
+    // level is exactly 0 while nothing at all reaches it; wave-in always hears some noise.
+    virtual bool LevelsFromEndpoint() { return false; }
 
     // Geometry recorded by "初始化".
     virtual CycleRect GameRect() = 0;               // m_rcGame, screen pixels
@@ -174,6 +182,10 @@ private:
     Step Loot(CycleEnd* end);
     Step ScreenChanged(CycleEnd* end);
     Step GameElevated(CycleEnd* end);
+    // A cast listened to its end without a bite: counts it towards the deaf-run limit, notes a
+    // silent endpoint; `peak` is the loudest level it heard.
+    Step QuietCast(int32_t peak, CycleEnd* end);
+    Step DeafStop(CycleEnd* end);
     bool Live() { return !host_.StopRequested(); }
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);
@@ -193,6 +205,9 @@ private:
     void EndCast(CastResult result);  // writes the record line of the cast
     CastTrace cast_;
     BiteJudge judge_;  // the bite rule's memory of this cast's cues
+    // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
+    // cast's comparison values do not replace it until something is heard again.
+    bool silenceNoted_ = false;
 
     ICycleHost& host_;
     const FishingSettings& s_;

@@ -70,6 +70,7 @@ struct CycleHostSetup {
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
     std::wstring castLogPath;                     // the record of casts; empty: none kept
+    bool endpointLevels = false;                  // the levels come from a Core Audio endpoint
 };
 
 class CWin32CycleHost final : public ICycleHost {
@@ -93,6 +94,7 @@ public:
     bool CheckBite() override;
     bool SightCue() override { return sightCue_; }
     int32_t LastBiteLevel() override { return lastLevel_; }
+    bool LevelsFromEndpoint() override { return setup_.endpointLevels; }
     CycleRect GameRect() override;
 
     void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }

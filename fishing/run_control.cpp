@@ -117,6 +117,7 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
         case CycleEnd::TimedStop:
         case CycleEnd::ScreenChange:
         case CycleEnd::GameElevated:
+        case CycleEnd::Deaf:
             StopAudio();
             break;
         case CycleEnd::CaptureAbort:
