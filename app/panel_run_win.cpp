@@ -134,19 +134,13 @@ void CBrimlowDlg::RunPort::StopWorker() {
 }
 
 void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) {
-    // Lines of the record that still wait are said after the summary; lines the run could not
-    // keep at all make it "not logged".
+    // Lines the run could not keep at all make it "not logged". Lines that only wait are not said
+    // here (the status line has no room; that they wait was said when it began): they are written
+    // later, or named when the panel closes.
     const CastLogBook* log = dlg_.m_castLog.get();
-    const bool waiting = log && log->Waiting() > 0;
     const bool lost = log && log->Lost() > dlg_.m_uCastLogLostBefore;
-    std::wstring text = FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs, lost && !waiting,
-                                         CurrentLanguage());
-    dlg_.m_summaryBeforeLogNote.clear();
-    if (waiting) {
-        dlg_.m_summaryBeforeLogNote = text;
-        text += PanelTextOf(TXT_SUMMARY_LOG_WAITING);
-    }
-    dlg_.SetItemText(IDC_STATUS, text.c_str());
+    dlg_.SetItemText(IDC_STATUS, FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs, lost,
+                                                  CurrentLanguage()).c_str());
 }
 
 // ------------------------------------------------------------------ commands
@@ -223,14 +217,9 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
 // ------------------------------------------------------------------ the record of casts
 
 void CBrimlowDlg::OnCastLogNote(bool live, LPARAM note) {
+    // A stopped run's last lines may still be written (or not): its summary stays in the status line.
+    if (!live) return;
     const PendingCastLines::Outcome o = UnpackLogNote(note);
-    if (!live) {
-        // A stopped run's last lines caught up: its summary no longer says that lines wait.
-        if (o.note == PendingCastLines::Note::CaughtUp && !m_summaryBeforeLogNote.empty() &&
-            GetItemText(IDC_STATUS) == m_summaryBeforeLogNote + PanelTextOf(TXT_SUMMARY_LOG_WAITING))
-            SetItemText(IDC_STATUS, m_summaryBeforeLogNote.c_str());
-        return;
-    }
     int key = 0;
     switch (o.note) {
     case PendingCastLines::Note::Waiting: key = o.busy ? TXT_LOG_WAITING_BUSY : TXT_LOG_WAITING; break;

@@ -198,9 +198,6 @@ public:
     // The record of casts, shared with the runs' workers (made at the first run).
     std::shared_ptr<CastLogBook> m_castLog;
     std::size_t m_uCastLogLostBefore = 0;  // lines the record had lost when the live run began
-    // The last run's summary without its note that lines wait, while that note shows; the note
-    // goes once they are written.
-    std::wstring m_summaryBeforeLogNote;
     void OnCastLogNote(bool live, LPARAM note);  // WM_FISHING_LOG_NOTE
     void WriteCastLogAtClose();      // last step of the panel's destruction
     // Labels without an ID and their caption in the template (Chinese), which keys their text.

@@ -88,7 +88,6 @@ enum TextId : int {
     TXT_LOG_WAITING,          // the same when the file cannot be written for another reason
     TXT_LOG_CAUGHT_UP,        // status line, swprintf format: lines written late
     TXT_LOG_FULL,             // status line, swprintf format: the bound
-    TXT_SUMMARY_LOG_WAITING,  // appended to a run's summary while lines wait
     TXT_LOG_LOST_AT_CLOSE,    // message box at the close, swprintf format: lines; the path follows
     TXT_LOG_LOST_AT_CLOSE_END,
     // ---- (end of files the player keeps)

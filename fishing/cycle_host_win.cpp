@@ -163,8 +163,7 @@ void CWin32CycleHost::CaptureAbort() {
 void CWin32CycleHost::RecordCast(const CastRecord& rec) {
     if (!setup_.castLog) return;
     const PendingCastLines::Outcome o = setup_.castLog->Record(rec);
-    // Posted, never sent: the cast goes on at once, and the last line of a stopped run may be
-    // the one that catches up, which the panel still wants to hear about.
+    // Posted, never sent: the cast goes on at once.
     if (o.note != PendingCastLines::Note::None)
         PostMessageW(setup_.panel, WM_FISHING_LOG_NOTE, setup_.runId, PackLogNote(o));
 }

@@ -36,8 +36,8 @@ constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
 // lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
 constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
 // Posted: what the player is told about the record of casts (lines began to wait, caught up,
-// too many waiting), packed by PackLogNote. Also after the run was stopped: the lines of its
-// last cast and of the end of the run may be what catches up. The run goes on in every case.
+// too many waiting), packed by PackLogNote; the panel shows it while the run is its live one.
+// The run goes on in every case.
 constexpr UINT WM_FISHING_LOG_NOTE = WM_APP + 0x4B;
 inline LPARAM PackLogNote(const PendingCastLines::Outcome& o) {
     return static_cast<LPARAM>((static_cast<uint64_t>(o.count) << 16) | (o.busy ? 0x100u : 0u) |

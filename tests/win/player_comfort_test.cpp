@@ -218,7 +218,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     ASSERT_TRUE(MoveFileW(p.PathOf(L"Fenwater-log.csv").c_str(), p.PathOf(L"kept.csv").c_str()));
     ASSERT_TRUE(CreateDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str(), nullptr));
     Do(1001);
-    const std::wstring failed = L"无法写入记录文件，1 行等待写入";
+    const std::wstring failed = L"无法写入记录，1 行等待写入";
     ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == failed; }, 60000, 20)) << "the failed write is reported";
     // The run goes on: two more casts, and the report is not repeated (the casts leave their
     // comparison values in the status line).
@@ -227,8 +227,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     EXPECT_NE(failed, p.Text(kStatus));
     Do(1002);
     ASSERT_TRUE(Idle());
-    const std::wstring summary3 = p.Text(kStatus);
-    EXPECT_EQ(summary3.size() - 6, summary3.rfind(L"（记录待写）")) << "the summary says lines wait";
+    EXPECT_EQ(0u, p.Text(kStatus).find(L"翻页")) << "the summary";
     // Closing the panel with the lines still unwritable names them once, with the file.
     p.Cancel();
     HWND box = p.WaitForMessageBox(20000);
@@ -246,7 +245,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
 // (a helper process holds the file that way) for three casts. The status line says once that
 // lines wait, the file is left alone meanwhile, and the next cast after the spreadsheet lets go
 // writes the waiting lines before its own: one line per cast, in order, none twice. Held once
-// more until after "结束钓鱼", the summary says lines wait, and the close of the panel writes them.
+// more until after "结束钓鱼", the close of the panel writes what waits.
 TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     ReadyToFish();
     const std::wstring log = p.PathOf(L"Fenwater-log.csv");
@@ -280,8 +279,6 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
         ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 2; }, 60000, 50));
         Do(1002);
         ASSERT_TRUE(Idle());
-        const std::wstring summary = p.Text(kStatus);
-        EXPECT_EQ(summary.size() - 6, summary.rfind(L"（记录待写）")) << Narrow(summary);
         EXPECT_EQ(linesNow, lineCount());
     }
     p.Cancel();
@@ -306,6 +303,36 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
         catches += f[2] == "catch";
     }
     EXPECT_EQ(std::count_if(casts.begin(), casts.end(), [](const auto& c) { return c.second.caught; }), catches);
+}
+
+// Config.ini is read-only: a switch of the language holds for the session and the status line
+// says it could not be kept; the file is as it was. The texts about the player's files, with
+// the largest numbers they carry, fit the status line in both languages.
+TEST_F(Comfort, LanguageSwitchThatCannotBeSavedSaysSo) {
+    const std::string ini = "[config]\r\nm_iGetKey=3\r\n";
+    p.WriteFile(L"Config.ini", ini);
+    ASSERT_TRUE(SetFileAttributesW(p.PathOf(L"Config.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(p.Start());
+    p.SysCommand(kLanguageCommand);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(L"Start", p.Text(1001)) << "the switch holds";
+    EXPECT_EQ(L"Language not saved in Config.ini", p.Text(kStatus));
+    SetFileAttributesW(p.PathOf(L"Config.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ini, p.ReadFile(L"Config.ini"));
+    EXPECT_FALSE(p.FileExists(L"Config.ini.saving"));
+
+    // Waiting begins with the one line that failed; the other counts can reach the bound.
+    const struct { int key, count; } texts[] = {{TXT_LANGUAGE_NOT_SAVED, 0}, {TXT_LOG_WAITING_BUSY, 999},
+                                                 {TXT_LOG_WAITING, 999}, {TXT_LOG_CAUGHT_UP, 5000}, {TXT_LOG_FULL, 5000}};
+    for (Language lang : {Language::Chinese, Language::English}) {
+        for (const auto& t : texts) {
+            wchar_t text[160];
+            swprintf(text, 160, PanelTextIn(t.key, lang), t.count);
+            EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << Narrow(text);
+        }
+    }
+    p.Cancel();
+    EXPECT_TRUE(p.WaitForExit());
 }
 
 // Ctrl+Shift+F10 pressed while the pond has the keyboard focus: it does what the enabled one of
