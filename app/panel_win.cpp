@@ -461,7 +461,9 @@ void CBrimlowDlg::SaveConfig() {
     // The members as they stand; the controls are not read again first.
     IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_rememberedDevice);
     if (st != IniStatus::Ok) {
-        ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
+        // A failed save never touches the file: one that is there now was there before.
+        const bool kept = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        ShowMessage(SettingsFileErrorText(st, true, path, kept).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessage(PanelTextOf(TXT_SAVED));

@@ -15,6 +15,7 @@
 #include "audio/audio_engine_win.h"
 #include "audio/device_list.h"
 #include "audio/endpoint_engine_win.h"
+#include "fishing/cast_log_win.h"
 #include "fishing/game_list.h"  // WM_REFRESH_GAMELIST, SharedWindow
 #include "fishing/run_control.h"
 #include "fishing/worker_win.h"
@@ -200,7 +201,11 @@ public:
     // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
     // language, the record of casts and the summary of a run
     bool m_bHotKey = false;          // the start/stop key is registered
-    bool m_bCastLogFailed = false;   // the live run could not write its record
+    // The record of casts, shared with the runs' workers (made at the first run).
+    std::shared_ptr<CastLogBook> m_castLog;
+    std::size_t m_uCastLogLostBefore = 0;  // lines the record had lost when the live run began
+    void OnCastLogNote(bool live, LPARAM note);  // WM_FISHING_LOG_NOTE
+    void WriteCastLogAtClose();      // last step of the panel's destruction
     // Labels without an ID and their caption in the template (Chinese), which keys their text.
     std::vector<std::pair<HWND, std::wstring>> m_labelCaptions;
     void InitComfort();              // end of the start-up: language, menu entry, hot key
