@@ -40,6 +40,8 @@ bool CWin32CycleHost::Capture(int kind) {
     return !NeedsCaptureAbort(capture_.CaptureGameWindow(kind));
 }
 
+bool CWin32CycleHost::CheckCapture(int kind) { return !NeedsCaptureAbort(capture_.CheckGameWindow(kind)); }
+
 std::array<double, 4> CWin32CycleHost::CompareWithReference() {
     std::array<double, 4> v{0, 0, 0, 0};
     if (!capture_.Ready()) return v;

@@ -7,11 +7,13 @@ bool CheckBite(cv::Mat& patch, const FishingSettings& s, const SharedInt& leftLe
                const SharedInt& rightLevel, IVisionPreview& preview) {
     // Read once so that the patch and its mask are shown together or not at all.
     const bool show = s.m_bShowFloat != 0;
-    if (show) preview.DrawImage(kFramePatch, patch);
-    // The mask only serves the display, but it is built in every pass so that a pass costs the
-    // same whether or not the previews are on.
-    const cv::Mat mask = BuildColourMask(patch, 1, s);
-    if (show && !mask.empty()) preview.DrawImage(kFramePatchMask, mask);
+    if (show) {
+        preview.DrawImage(kFramePatch, patch);
+        // The mask only serves the display: without it, neither the mask nor (in the cycle)
+        // the patch itself is made.
+        const cv::Mat mask = BuildColourMask(patch, 1, s);
+        if (!mask.empty()) preview.DrawImage(kFramePatchMask, mask);
+    }
 
     const int32_t left = leftLevel;
     const int32_t right = rightLevel;
