@@ -51,16 +51,19 @@ void ShowCounters(const FishingRunState& run,
         if (!host_.Sleep(ms)) { *end = CycleEnd::Stopped; return Step::End; }      \
     } while (0)
 // A capture that finds the game window moved or gone ends the run with the capture abort.
-#define FW_CAPTURE(kind)                                                           \
+// FW_CHECK_CAPTURE checks the same without copying the picture, for a pass that reads none.
+#define FW_CAPTURE_CALL(call)                                                      \
     do {                                                                           \
         FW_LIVE();                                                                 \
-        if (!host_.Capture(kind)) {                                                \
+        if (!host_.call) {                                                         \
             FW_LIVE();                                                             \
             host_.CaptureAbort();                                                  \
             *end = CycleEnd::CaptureAbort;                                         \
             return Step::End;                                                      \
         }                                                                          \
     } while (0)
+#define FW_CAPTURE(kind) FW_CAPTURE_CALL(Capture(kind))
+#define FW_CHECK_CAPTURE(kind) FW_CAPTURE_CALL(CheckCapture(kind))
 
 // A key the game refused because it runs with higher rights ends the run with an explanation;
 // the cast it would have been is not counted, and nothing more is sent.
@@ -234,8 +237,16 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
 }
 
 FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
-    FW_CAPTURE(CaptureKind::AfterCast);
-    if (s_.m_bTestFloat) {
+    // Every pass checks the window, but the band is copied only for a search that reads it:
+    // in the first seconds after the cast nothing looks at the picture, and a copy of the band
+    // is most of what a pass costs (under Wine also the server's and the X server's work).
+    // Test mode is read once, so the copy and the search agree.
+    const bool testMode = s_.m_bTestFloat != 0;
+    const bool searchDue = static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch;
+    const bool copied = testMode || searchDue;
+    if (copied) FW_CAPTURE(CaptureKind::AfterCast);
+    else FW_CHECK_CAPTURE(CaptureKind::AfterCast);
+    if (testMode) {
         // Test mode: search on every pass for the mask preview, never time out, never cast.
         FW_LIVE();
         host_.FindBobber();
@@ -243,6 +254,8 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         return Step::Go;
     }
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch) {
+        // The search fell due during the check: the picture it reads is copied now.
+        if (!copied) FW_CAPTURE(CaptureKind::AfterCast);
         FW_LIVE();
         if (host_.FindBobber()) {
             run_.m_iState = STATE_LISTEN;
@@ -262,13 +275,18 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
 }
 
 FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
-    FW_CAPTURE(CaptureKind::Patch);
+    // The patch is read to show it and, under a rule that looks at the picture, for the sight
+    // cue. With the sound alone and the previews off it is not copied: the pass still checks that
+    // the window has not moved. (Ticked between the two reads, the preview shows the last patch
+    // that was copied, for one pass.)
+    const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
+    if (s_.m_bShowFloat || rule != BiteRule::Sound) FW_CAPTURE(CaptureKind::Patch);
+    else FW_CHECK_CAPTURE(CaptureKind::Patch);
     FW_LIVE();
     const bool sound = host_.CheckBite();
-    const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
-    // The sight is looked at under every rule, so the record tells a player who fishes by the
-    // sound alone what the picture would have said; with the sound alone it decides nothing.
-    const bool sight = host_.SightCue();
+    // Under the sound alone the sight decides nothing and is not looked at (the host reports no
+    // cue), so the default rule costs no more than before it existed.
+    const bool sight = rule != BiteRule::Sound && host_.SightCue();
     const bool bite = judge_.Pass(rule, sound, sight, host_.TickCount());
     cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
     if (bite) cast_.biteTick = host_.TickCount();

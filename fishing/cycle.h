@@ -79,6 +79,9 @@ public:
     // Vision. Capture returns false when the game window is gone or no longer at m_rcGame;
     // the cycle then calls CaptureAbort and ends. The host must not abort by itself.
     virtual bool Capture(int kind) = 0;  // a CaptureKind value
+    // For a pass whose picture nothing reads: everything Capture(kind) checks (and the same
+    // answer), without copying the pixels. The default copies them all the same.
+    virtual bool CheckCapture(int kind) { return Capture(kind); }
     virtual std::array<double, 4> CompareWithReference() = 0;
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0

@@ -98,6 +98,7 @@ public:
     bool StopRequested() override { return stop_.Requested(); }
 
     bool Capture(int kind) override;
+    bool CheckCapture(int kind) override;
     std::array<double, 4> CompareWithReference() override;
     void ScanBeforeCast() override;
     void ResetBobber() override {

@@ -50,6 +50,7 @@ public:
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
     std::vector<uint32_t> findTicks;
+    std::vector<CycleEvent> captures;            // "capture <kind>" (a copy) or "check <kind>"
     std::vector<CastRecord> records;             // the record lines, in order
     std::vector<uint32_t> recordTicks;
     std::vector<std::wstring> statusTexts;       // every text written into the status line
@@ -93,6 +94,13 @@ public:
 
     bool Capture(int k) override {
         Outward("capture " + std::to_string(static_cast<int>(k)), false);
+        captures.push_back({now, "capture " + std::to_string(k)});
+        return capture(k);
+    }
+    // The same answer as a copy of that kind (`capture` scripts both), only without the copy.
+    bool CheckCapture(int k) override {
+        Outward("check " + std::to_string(static_cast<int>(k)), false);
+        captures.push_back({now, "check " + std::to_string(k)});
         return capture(k);
     }
     std::array<double, 4> CompareWithReference() override { return compare; }

@@ -373,16 +373,109 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
     EXPECT_EQ(3600000u, r.Elapsed());
 }
 
-// A capture that finds the window moved or gone ends the run through the capture abort.
-TEST(CycleCapture, MovedWindowAbortsTheRun) {
-    for (const int failing : {CaptureKind::BeforeCast, CaptureKind::AfterCast, CaptureKind::Patch}) {
-        SCOPED_TRACE(static_cast<int>(failing));
+// A capture that finds the window moved or gone ends the run through the capture abort, at the
+// first pass after the move in every state: also where the pass copies no picture (the first
+// seconds of the seek, the listen with the patch not shown), it checks the window.
+TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
+    struct Row { const char* when; uint32_t sinceCast; bool show; int casts; };
+    const Row rows[] = {
+        {"before the first cast", 0, false, 0},
+        {"seek, nothing read yet", 1000, false, 1},
+        {"seek, searching", 3002, false, 1},
+        {"listen, patch not shown", 3502, false, 1},
+        {"listen, patch shown", 3502, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
         Rig r;
-        r.host.capture = [&](int k) { return k != failing; };
+        r.s.m_bShowFloat = row.show;
+        r.host.find = [](uint32_t since) { return since > 3003; };
+        r.host.bite = false;
+        uint32_t movedAt = r.host.now;  // before the first cast: moved from the start
+        if (row.casts > 0) {
+            ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+            movedAt = r.run.m_dwCastTick + row.sinceCast;
+            ASSERT_TRUE(r.PassUntil([&] { return static_cast<int32_t>(r.host.now + 5 - movedAt) >= 0; }));
+        }
+        r.host.capture = [&](int) { return static_cast<int32_t>(r.host.now - movedAt) < 0; };
         EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
         EXPECT_EQ("abort", r.host.events.back().what);
-        EXPECT_EQ(failing == CaptureKind::BeforeCast ? 0 : 1, r.run.m_iCastCount);
+        EXPECT_LE(r.host.events.back().tick - movedAt, 5u);  // the next 5 ms pass saw it
+        EXPECT_EQ(row.casts, r.run.m_iCastCount);
     }
+}
+
+// A pass copies the picture only where something reads it: the band for each search (from the
+// first pass past 3000 ms, and every pass in test mode), the patch only while it is shown. The
+// other passes check the window without a copy.
+TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        Rig r;
+        r.s.m_bShowFloat = show;
+        r.s.m_iKeepTime = 5000;
+        r.host.find = [](uint32_t since) { return since >= 3020; };  // the fourth search finds it
+        r.host.bite = false;
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iFailCount == 1; }));
+        const uint32_t cast = r.run.m_dwCastTick;
+        int checks = 0;
+        std::vector<uint32_t> bandCopies;
+        int patchChecks = 0, patchCopies = 0;
+        for (const CycleEvent& e : r.host.captures) {
+            const uint32_t since = e.tick - cast;
+            if (static_cast<int32_t>(since) < 0) continue;  // before this cast
+            if (e.what == "check 1") {
+                ++checks;
+                EXPECT_LE(since, 3000u);
+            }
+            if (e.what == "capture 1") bandCopies.push_back(since);
+            if (e.what == "check 2") ++patchChecks;
+            if (e.what == "capture 2") ++patchCopies;
+        }
+        EXPECT_EQ(601, checks);  // 0 (the pass of the cast), 5, ... 3000 ms
+        const std::vector<uint32_t> searches{3005, 3010, 3015, 3020};
+        EXPECT_EQ(searches, bandCopies);
+        ASSERT_EQ(searches.size(), r.host.findTicks.size());
+        for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i], r.host.findTicks[i] - cast);
+        EXPECT_EQ(r.host.biteChecks, show ? patchCopies : patchChecks);
+        EXPECT_EQ(0, show ? patchChecks : patchCopies);
+        EXPECT_EQ(1, r.run.m_iFailCount);
+    }
+    // Test mode reads the band on every pass.
+    Rig r;
+    r.host.find = [](uint32_t) { return false; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    r.s.m_bTestFloat = 1;
+    r.host.captures.clear();
+    r.RunFor(1000);
+    EXPECT_EQ(r.host.findCalls, static_cast<int>(r.host.captures.size()));
+    for (const CycleEvent& e : r.host.captures) EXPECT_EQ("capture 1", e.what);
+}
+
+// A search that falls due while the pass checks the window still reads a fresh picture: the band
+// is copied right before it, as on every other search.
+TEST(CycleCapture, SearchThatFallsDueDuringTheCheckReadsAFreshBand) {
+    Rig r;
+    r.host.find = [](uint32_t) { return true; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    // The check of the pass at 3000 ms "takes" 1 ms: the search falls due during it.
+    r.host.capture = [&](int) {
+        if (r.host.now - r.run.m_dwCastTick == 3000) ++r.host.now;
+        return true;
+    };
+    r.host.captures.clear();
+    ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
+    const uint32_t cast = r.run.m_dwCastTick;
+    size_t at = 0;  // the first copy of the band
+    while (at < r.host.captures.size() && r.host.captures[at].what != "capture 1") ++at;
+    ASSERT_TRUE(at >= 1 && at < r.host.captures.size());
+    const CycleEvent& copy = r.host.captures[at];
+    const CycleEvent& check = r.host.captures[at - 1];
+    EXPECT_EQ("check 1", check.what);
+    EXPECT_EQ("capture 1", copy.what);
+    EXPECT_EQ(3000u, check.tick - cast);
+    EXPECT_EQ(3001u, copy.tick - cast);
+    EXPECT_EQ(copy.tick, r.host.findTicks[0]);  // the search right after the copy
 }
 
 // A stop that arrives during any pause or between two actions ends the run at once: the pause
