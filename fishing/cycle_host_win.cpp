@@ -161,8 +161,22 @@ void CWin32CycleHost::CaptureAbort() {
     SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
 }
 
-void CWin32CycleHost::RecordCast(const CastRecord& rec) {
+CWin32CycleHost::~CWin32CycleHost() {
+    if (reasonWritten_ || !stop_.Requested() || stop_.Reason() == 0) return;
+    CastRecord rec;
+    rec.elapsedMs = GetTickCount() - setup_.startTick;
+    rec.result = static_cast<CastResult>(stop_.Reason());
+    RecordCast(rec);
+}
+
+void CWin32CycleHost::RecordCast(const CastRecord& given) {
     if (setup_.castLogPath.empty()) return;
+    CastRecord rec = given;
+    // The cast a stop caught says why the run was stopped, when the stop said.
+    if (rec.result == CastResult::Stopped && stop_.Requested() && stop_.Reason() != 0) {
+        rec.result = static_cast<CastResult>(stop_.Reason());
+        reasonWritten_ = true;
+    }
     if (AppendCastRecord(setup_.castLogPath, rec) || logFailReported_) return;
     // Said once per run: the player learns the record is missing, and fishing goes on.
     logFailReported_ = true;

@@ -69,11 +69,15 @@ struct CycleHostSetup {
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
     std::wstring castLogPath;                     // the record of casts; empty: none kept
+    uint32_t startTick = 0;                       // the run's m_dwStartTick
 };
 
 class CWin32CycleHost final : public ICycleHost {
 public:
     CWin32CycleHost(const CycleHostSetup& setup, const StopToken& stop);
+    // A run stopped for a reason of its own (its recording device failed or went away) has the
+    // reason as its record's last line, also when no cast was out.
+    ~CWin32CycleHost() override;
 
     uint32_t TickCount() override { return GetTickCount(); }
     bool Sleep(uint32_t ms) override { return stop_.Sleep(ms); }
@@ -136,6 +140,7 @@ private:
     int32_t shownRight_ = INT32_MIN;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     bool logFailReported_ = false;   // the record's first write failure has been reported
+    bool reasonWritten_ = false;     // a line with the stop's reason has been written
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
     // is compared on nearly every pass, and every lookup asks the system for the dialog's list
     // of children.
