@@ -27,6 +27,11 @@ constexpr int64_t kDataTickUs = 92880;
 constexpr DWORD kPollMs = 5;                      // capture poll: levels published ~200 times a second
 constexpr REFERENCE_TIME kBufferHns = 1000000;    // 100 ms of shared-mode buffer
 constexpr DWORD kThreadExitWaitMs = 5000;         // the thread ends within one poll once asked
+// A recording endpoint in shared mode delivers packets all the time, silence included; one that
+// has delivered nothing for this long has gone away without a word (under Wine a PulseAudio
+// source that is removed does exactly that). Loopback delivers nothing while the PC is silent,
+// so it is never judged by this.
+constexpr int64_t kNoDataLostUs = 3000000;
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -240,6 +245,7 @@ struct CEndpointRecorder::EndInfo {
     enum Kind { Stopped, Lost, OpenFailed } kind = Stopped;
     HRESULT hr = S_OK;
     std::string what;
+    std::string words;  // the whole detail, when no call failed
 };
 
 namespace {
@@ -376,9 +382,20 @@ DWORD WINAPI CEndpointRecorder::ThreadProc(void* param) {
             CaptureStream stream(ep.capture);
             EndpointLevelMeter meter(ep.format);
             int64_t nextTick = NowUs() + kDataTickUs;
+            int64_t lastData = NowUs();
+            uint64_t framesSeen = 0;
             for (;;) {
                 const int64_t now = NowUs();
-                const bool alive = meter.Poll(stream, now, s.left, s.right);
+                bool alive = meter.Poll(stream, now, s.left, s.right);
+                if (meter.FramesRead() != framesSeen) {
+                    framesSeen = meter.FramesRead();
+                    lastData = now;
+                } else if (alive && !start->loopback && now - lastData > kNoDataLostUs) {
+                    alive = false;
+                    end->words = "WASAPI: no sound data from the device for 3 s";
+                    s.left = 0;
+                    s.right = 0;
+                }
                 ++s.publications;
                 if (alive && now >= nextTick) {
                     nextTick = now + kDataTickUs;
@@ -417,7 +434,9 @@ void CEndpointRecorder::OnEnded(EndInfo* info) {
     m_shared->state = int32_t(EngineState::Ready);
     switch (end->kind) {
         case EndInfo::OpenFailed: Report(RecordingEvent::OpenFailed, FormatEndpointError(end->hr, end->what.c_str())); break;
-        case EndInfo::Lost: Report(RecordingEvent::Lost, FormatEndpointError(end->hr, end->what.c_str())); break;
+        case EndInfo::Lost:
+            Report(RecordingEvent::Lost, end->words.empty() ? FormatEndpointError(end->hr, end->what.c_str()) : end->words);
+            break;
         case EndInfo::Stopped: Report(RecordingEvent::Closed); break;
     }
 }

@@ -105,8 +105,10 @@ TEST_F(EndpointWinTest, ListOffersOnlyWhatRecords) {
     for (const auto& e : entries) {
         rec->SetEndpoint(e.endpointId, e.kind == AudioDeviceEntry::Kind::Loopback);
         opened = 0;
+        const int32_t before = rec->Publications();
         rec->Open();
-        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return rec->Publications() > 3 || closes > 0; })) << e.name;
+        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return (opened > 0 && rec->Publications() > before + 3) || closes > 0; }))
+            << e.name;
         EXPECT_EQ(0, closes.load()) << e.name << " ended by itself";
         EXPECT_EQ(1, opened.load()) << e.name << ": its open is reported once";
         StopAndWaitClose();
