@@ -50,7 +50,10 @@ std::string RunUnix(const std::string& command) {
     for (auto& c : outPath) if (c == L'/') c = L'\\';
     FILE* f = _wfopen(script.c_str(), L"wb");
     if (!f) return "(no script)";
-    std::fprintf(f, "%s > %s.out 2>&1\n", command.c_str(), base.c_str());
+    // "start /wait" does not wait for a Linux program: the script says it is done by renaming its
+    // output into place.
+    std::fprintf(f, "{ %s; } > %s.tmp 2>&1; mv %s.tmp %s.out\n", command.c_str(), base.c_str(), base.c_str(),
+                 base.c_str());
     fclose(f);
     std::wstring cmd = L"start.exe /wait /unix /bin/sh " + std::wstring(base.begin(), base.end()) + L".sh";
     STARTUPINFOW si{};
@@ -61,6 +64,8 @@ std::string RunUnix(const std::string& command) {
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
+    if (!WaitUntil([&] { return GetFileAttributesW(outPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
+        return "(no answer)";
     std::string out = ReadWhole(outPath);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     DeleteFileW(script.c_str());
