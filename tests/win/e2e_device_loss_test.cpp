@@ -189,6 +189,10 @@ TEST_F(E2eDeviceLoss, GoneBeforeStartEndsTheRunBeforeItsMessage) {
     EXPECT_EQ(0u, text.find(L"无法打开录音设备“录音设备: Monitor of lossy1”。钓鱼已停止。")) << Utf8(text);
     EXPECT_NE(std::wstring::npos, text.find(L"请在“Audio Device”中选择另一个录音设备")) << Utf8(text);
     EXPECT_NE(std::wstring::npos, text.find(L"WASAPI:")) << Utf8(text);
+    wchar_t shot[MAX_PATH] = L"";
+    if (GetEnvironmentVariableW(L"FW_LOSS_SHOT", shot, MAX_PATH) > 0) {
+        EXPECT_TRUE(e2e::SaveScreen(shot));
+    }
     ExpectTheRunEndedBehind(box, "device failed");
 }
 
