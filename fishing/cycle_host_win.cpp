@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
 #include "fishing/cast_log_win.h"
 #include "fishing/game_rights.h"
@@ -71,7 +72,9 @@ bool CWin32CycleHost::CheckBite() {
     // recorded with the level from before the splash).
     const SharedInt left{setup_.leftLevel->get()}, right{setup_.rightLevel->get()};
     lastLevel_ = std::max<int32_t>(left, right);
-    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview);
+    cv::Mat mask;
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview, &mask);
+    sightCue_ = sight_.Observe(mask, GetTickCount()).cue;
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }
@@ -222,7 +225,7 @@ void ShowMessageUntilStopped(const wchar_t* text, const StopToken& stop) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckStopWhileBoxShows);
     // No owner: the panel stays usable while the box waits, so the player can still stop the
     // run (which closes the box) or close the panel.
-    MessageBoxW(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
+    FontedMessageBox(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
     if (timer) KillTimer(nullptr, timer);
     t_boxStop = nullptr;
 }

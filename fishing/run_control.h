@@ -4,6 +4,7 @@
 // talks to the panel, the capture and the worker thread through IRunPanelPort, holds the
 // recording through RecordingOwner, and runs on the user-interface thread only. Nothing here
 // ever waits for the worker.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -106,6 +107,8 @@ private:
     void ReleaseRecording(RecordingEnd why);
     // Forgets the recorded worker; `summary`: the run has ended, show its summary.
     void EndWorker(bool summary = true, CastResult line = CastResult::Stopped);
+    // The ended run's counters and its summary over `elapsedMs`, remembered as shown.
+    void ShowEndedRun(uint32_t elapsedMs);
 
     IRunPanelPort& port_;
     FishingSettings& s_;
@@ -114,4 +117,9 @@ private:
     uint32_t runId_ = 0;
     bool workerRecorded_ = false;
     bool workerWaits_ = false;  // started, but its worker waits for the recording to be opened
+    // What the last summary showed. The worker of a stopped run may still count the catch whose
+    // loot click was already out; its own end (a moment after the stop) then corrects both.
+    const FishingRunState* summedRun_ = nullptr;
+    std::array<std::wstring, 4> summedCounters_;
+    uint32_t summedElapsed_ = 0;
 };
