@@ -5,14 +5,19 @@
 
 #include <mmsystem.h>
 
+#include <memory>
+#include <string>
+
 #include "audio/audio_text_win.h"
 #include "audio/device_choice_win.h"
 
 namespace {
 bool IsBusy(const IRecordingEngine& e) {
-    const int state = e.GetState();
-    return state == 2 || state == 3;  // Recording, Stopping
+    const EngineState state = e.GetState();
+    return state == EngineState::Recording || state == EngineState::Stopping;
 }
+// Shown by the panel's own message loop: lParam a new std::wstring, deleted by the receiver.
+constexpr UINT WM_FW_SHOW_MESSAGE = WM_APP + 0x60;
 }  // namespace
 
 void CBrimlowDlg::InitAudioDevices() {
@@ -42,13 +47,14 @@ void CBrimlowDlg::InitAudioDevices() {
     // An empty list has no selection (CB_ERR, -1): the engine then records from the default device.
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
-    if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnAudioNotify, this)) {
+    m_waveInRecording.SetSink(&CBrimlowDlg::OnRecordingEvent, this);
+    if (!m_audio.CreateAudioWnd(device, m_hWnd, &rc, &CBrimlowDlg::OnWaveInNotify, this)) {
         ShowMessage(PanelTextOf(TXT_AUDIO_INIT_FAILED), MB_OK);
     } else {
         // The engine draws nothing; like the frame whose place it takes, it stays out of sight.
         ShowWindow(m_audio.GetSafeHwnd(), SW_HIDE);
     }
-    m_endpointAudio.Create(m_hWnd, &CBrimlowDlg::OnAudioNotify, this);
+    m_endpointAudio.Create(m_hWnd, &CBrimlowDlg::OnRecordingEvent, this);
     // A device remembered in the settings file replaces the probe's choice.
     if (m_rememberedDevice.present) SelectRememberedDevice();
 }
@@ -80,15 +86,14 @@ void CBrimlowDlg::OnSelectAudioDevice() {
 }
 
 void CBrimlowDlg::ChooseAudioDevice(int index) {
-    if (IsBusy(*m_recording)) {
-        // Switching in the middle of a recording could lose a bite; the running one goes on.
-        m_iPendingAudioDevice = index;
+    if (m_recordingOwner.Busy() || IsBusy(*m_recording)) {
+        // Switching in the middle of a recording could lose a bite; the running one goes on, and
+        // the selection in 1035 takes effect when the device is next opened.
         const std::wstring name = index >= 0 ? AudioWide(m_audioEntries[size_t(index)].name)
                                              : std::wstring(PanelTextOf(TXT_AUDIO_DEFAULT_DEVICE));
         SetItemText(IDC_STATUS, (PanelTextOf(TXT_AUDIO_CHOICE_NEXT_RUN) + name).c_str());
         return;
     }
-    m_iPendingAudioDevice = -1;
     ApplyAudioDevice(index);
 }
 
@@ -105,34 +110,67 @@ void CBrimlowDlg::ApplyAudioDevice(int index) {
     }
 }
 
-void CBrimlowDlg::ApplyPendingAudioDevice() {
-    if (m_iPendingAudioDevice < 0 || IsBusy(*m_recording)) return;
-    const int index = m_iPendingAudioDevice;
-    m_iPendingAudioDevice = -1;
-    ApplyAudioDevice(index);
+void CBrimlowDlg::ApplyChosenAudioDevice() {
+    if (IsBusy(*m_recording)) return;
+    const LRESULT sel = SendDlgItemMessageW(m_hWnd, IDC_AUDIO_DEVICE, CB_GETCURSEL, 0, 0);
+    const int index = sel < 0 || size_t(sel) >= m_audioEntries.size() ? -1 : int(sel);
+    if (index != m_iAudioDevice) ApplyAudioDevice(index);
 }
 
-bool CBrimlowDlg::StartRecording() {
-    ApplyPendingAudioDevice();
-    return m_recording->StartRecord();
+std::wstring CBrimlowDlg::AudioDeviceName() const {
+    const int i = m_iAudioDevice;
+    if (i >= 0 && size_t(i) < m_audioEntries.size()) return AudioWide(m_audioEntries[size_t(i)].name);
+    return PanelTextOf(TXT_AUDIO_DEFAULT_DEVICE);
 }
 
-void CBrimlowDlg::StopRecording() { m_recording->Stop(); }
+void CBrimlowDlg::ShowMessageLater(const std::wstring& text) {
+    auto* owned = new std::wstring(text);
+    if (!m_hWnd || !PostMessageW(m_hWnd, WM_FW_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+}
 
-void CBrimlowDlg::OnAudioNotify(UINT message, void* owner) {
+bool CBrimlowDlg::OnShownLaterMessage(UINT msg, LPARAM lp) {
+    if (msg != WM_FW_SHOW_MESSAGE) return false;
+    const std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lp));
+    if (text && !m_bDestroying) ShowMessage(text->c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+// ------------------------------------------------------------------ the recording's owner
+
+void CBrimlowDlg::RecordingPort::Open() {
+    dlg_.ApplyChosenAudioDevice();
+    dlg_.m_recording->Open();
+}
+
+void CBrimlowDlg::RecordingPort::Close() { dlg_.m_recording->Stop(); }
+
+void CBrimlowDlg::RecordingPort::RecordingOpens(unsigned holders) { dlg_.m_run.OnRecordingOpens(holders); }
+
+void CBrimlowDlg::RecordingPort::RecordingEnded(const RecordingEnding& e) {
+    // The tuning's side first: it shows no box. Then the run, which ends completely before its
+    // message; a failure that ended no run is said all the same to the tuning holder it stopped.
+    dlg_.OnTuningRecordingEnded(e);
+    const bool told = dlg_.m_run.OnRecordingEnded(e);
+    const bool failure = e.why == RecordingEnd::OpenFailed || e.why == RecordingEnd::DeviceLost;
+    if (failure && !told && (e.dropped & (kHolderListen | kHolderMeasure)))
+        dlg_.ShowMessageLater(
+            RecordingFailureMessage(e.why, dlg_.AudioDeviceName(), false, e.detail, CurrentLanguage()));
+}
+
+void CBrimlowDlg::OnWaveInNotify(UINT message, void* owner) {
+    auto* self = static_cast<CBrimlowDlg*>(owner);
+    if (!self || self->m_bDestroying) return;
+    // Only the engine that records speaks for the recording: the other one is idle.
+    if (self->m_recording == &self->m_waveInRecording) self->m_waveInRecording.OnWaveMessage(message);
+}
+
+void CBrimlowDlg::OnRecordingEvent(RecordingEvent event, const std::string& detail, void* owner) {
     auto* self = static_cast<CBrimlowDlg*>(owner);
     // The engine's own destruction may still report a close after the run control has gone.
     if (!self || self->m_bDestroying) return;
-    if (message == MM_WIM_CLOSE) {
-        if (self->m_recording == &self->m_endpointAudio && self->m_endpointAudio.EndedByDeviceLoss()) {
-            const int i = self->m_iAudioDevice;
-            const std::string name = i >= 0 ? self->m_audioEntries[size_t(i)].name : std::string();
-            self->SetItemText(IDC_STATUS, (PanelTextOf(TXT_AUDIO_DEVICE_LOST) + AudioWide(name)).c_str());
-        }
-        self->ApplyPendingAudioDevice();
+    if (event == RecordingEvent::Data) {
+        if (self->m_recordingOwner.OnData()) self->OnTuningLevels();
+        return;
     }
-    self->OnTuningAudio(message);
-    // A recording that only "试听" or "自动门限" opened leaves the run buttons as they are.
-    if (message == kWaveInCloseMessage && self->OnTuningAudioClosed()) return;
-    self->OnAudioClosed(message);
+    self->m_recordingOwner.OnEvent(event, detail);
 }

@@ -33,18 +33,6 @@ void CBrimlowDlg::RunPort::SetControlText(int id, const std::wstring& text) {
         dlg_.SetItemText(id, text.c_str());
 }
 
-void CBrimlowDlg::RunPort::StopAudio() { dlg_.StopRecording(); }
-
-bool CBrimlowDlg::RunPort::StartRecord() {
-    // Only a device that was ready and then refused (open or start failed) is a failed start; an
-    // engine still closing the last recording refuses with "Class status error" and the run goes
-    // on without new levels, as it always has.
-    constexpr int kReady = 1;
-    dlg_.ApplyPendingAudioDevice();
-    const bool wasReady = dlg_.m_recording->GetState() == kReady;
-    return dlg_.StartRecording() || !wasReady;
-}
-
 bool CBrimlowDlg::RunPort::InitializeCapture() {
     const InitResult r = dlg_.m_capture.InitializeCapture(ToHwnd(dlg_.m_hGameWnd));
     if (r.status == InitStatus::NoWindow) {
@@ -82,7 +70,7 @@ bool CBrimlowDlg::RunPort::ExchangeFromControls() { return dlg_.UpdateDataFromCo
 void CBrimlowDlg::RunPort::ExchangeToControls() { dlg_.UpdateDataToControls(); }
 
 bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) {
-    if (dlg_.m_hFishThread) StopWorker();  // never two recorded workers
+    if (dlg_.m_hFishThread) StopWorker(CastResult::Stopped);  // never two recorded workers
 
     CycleHostSetup setup;
     setup.panel = dlg_.m_hWnd;
@@ -90,9 +78,9 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.settings = &dlg_;
     setup.gameWnd = &dlg_.m_hGameWnd;
     setup.images = dlg_.m_capture.CurrentImages();
-    // The engine that StartRecord will start: a choice still waiting for the close of the last
-    // recording is taken first if that has happened.
-    dlg_.ApplyPendingAudioDevice();
+    // The engine the owner is about to open: a choice made while the last recording ran takes
+    // effect now that it has closed.
+    dlg_.ApplyChosenAudioDevice();
     setup.leftLevel = &dlg_.m_recording->LeftLevel();
     setup.rightLevel = &dlg_.m_recording->RightLevel();
     setup.endpointLevels = dlg_.m_recording != &dlg_.m_waveInRecording;
@@ -105,6 +93,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.screenH = dlg_.m_iScreenH;
     if (!dlg_.m_castLog) dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
     setup.castLog = dlg_.m_castLog;
+    setup.startTick = run->m_dwStartTick;
     const HWND panel = dlg_.m_hWnd;
 
     WorkerThread worker = StartFishingWorker(
@@ -122,12 +111,12 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     return true;
 }
 
-void CBrimlowDlg::RunPort::StopWorker() {
+void CBrimlowDlg::RunPort::StopWorker(CastResult line) {
     // From here on nothing of that run reaches the panel, even a text already on its way.
     dlg_.m_uLiveRunId = 0;
     dlg_.m_dwFishThreadId = 0;
     if (dlg_.m_hFishThread) {
-        dlg_.m_hFishThread.RequestStop();
+        dlg_.m_hFishThread.RequestStop(line == CastResult::Stopped ? 0 : static_cast<int>(line));
         dlg_.m_retiring.push_back(std::move(dlg_.m_hFishThread));
     }
     auto& r = dlg_.m_retiring;
@@ -144,26 +133,29 @@ void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t e
                                                   CurrentLanguage()).c_str());
 }
 
+std::wstring CBrimlowDlg::RunPort::RecordingDeviceName() { return dlg_.AudioDeviceName(); }
+
+void CBrimlowDlg::RunPort::ShowMessageLater(const std::wstring& text) { dlg_.ShowMessageLater(text); }
+
 // ------------------------------------------------------------------ commands
 
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
 void CBrimlowDlg::OnStart() {
     ClosePickWindow();  // its topmost picture would catch the run's loot clicks
-    // A recording that "试听" holds is simply taken over: the run's start finds it running.
-    if (m_bListening) {
-        m_bListening = false;
-        SetItemChecked(IDC_LISTEN, false);
-    }
-    m_bRunOwnsRecording = true;
+    // A recording that "试听" holds is simply taken over: the run joins it before "试听" lets go,
+    // so it goes on without a close.
+    const bool listening = m_recordingOwner.Holds(kHolderListen);
     m_run.OnStart();
+    if (listening) {
+        SetItemChecked(IDC_LISTEN, false);
+        m_recordingOwner.Release(kHolderListen);
+    }
 }
 
 void CBrimlowDlg::OnStop() { m_run.OnStop(); }
 
 void CBrimlowDlg::OnCropEdgeChanged(int id) { m_run.OnCropEdgeChanged(id); }
-
-void CBrimlowDlg::OnAudioClosed(UINT message) { m_run.OnAudioClosed(message); }
 
 // ------------------------------------------------------------------ the worker's messages
 

@@ -23,10 +23,6 @@ constexpr const wchar_t* kPickWindowClass = L"FenwaterPickColour";
 
 constexpr UINT_PTR kLiveMaskTimer = 0x7113;
 constexpr UINT kLiveMaskPeriodMs = 100;  // about ten pictures a second
-constexpr unsigned kWaveInDataMessage = 0x3C0;
-constexpr int kEngineRecording = 2;      // CAudioPlayRec::GetState
-constexpr int kEngineStopping = 3;
-constexpr UINT_PTR kRestartTimer = 0x7114;  // the start that waited for a closing device
 
 // The capture of the current game picture for the previews: the set's rectangle, its picture
 // source (the window, or the screen at its place, as the last "初始化" chose: a game that only
@@ -56,28 +52,6 @@ void DrawMaskOf(HWND dialog, const cv::Mat& picture, const FishingSettings& s) {
 
 // ------------------------------------------------------------------ the recording
 
-bool CBrimlowDlg::SetTuningRecording(bool on) {
-    if (on) {
-        // A stop is still closing the device (the box unticked and ticked again at once): start
-        // again once it has closed, instead of the engine's status message.
-        if (m_recording->GetState() == kEngineStopping) {
-            m_bTuningStartPending = true;
-            return true;
-        }
-        // The run's own start: the same device and the same messages when it is missing or busy.
-        m_runPort.StartRecord();
-        return m_recording->GetState() == kEngineRecording;
-    }
-    m_bTuningStartPending = false;
-    m_runPort.StopAudio();
-    return true;
-}
-
-void CBrimlowDlg::ReleaseTuningRecording() {
-    if (m_bListening || m_bMeasuring || m_bRunOwnsRecording || m_run.WorkerRecorded()) return;
-    SetTuningRecording(false);
-}
-
 void CBrimlowDlg::ShowTuningLevels(int32_t left, int32_t right) {
     m_iLeftLevel = left;
     m_iRightLevel = right;
@@ -90,43 +64,38 @@ void CBrimlowDlg::ShowTuningLevels(int32_t left, int32_t right) {
     m_bWritingLevels = false;
 }
 
+// "试听" and "自动门限" hold the recording through its owner, as a run does: a box unticked and
+// ticked again while the device still closes is opened again once it has closed, and a device
+// that fails or goes away unticks the box (the owner reports it as the end of the recording).
 void CBrimlowDlg::OnListenClicked() {
     const bool on = IsItemChecked(IDC_LISTEN);
-    if (on == m_bListening) return;
+    if (on == m_recordingOwner.Holds(kHolderListen)) return;
     if (!on) {
-        m_bListening = false;
-        ReleaseTuningRecording();
+        m_recordingOwner.Release(kHolderListen);
         return;
     }
     m_peakHold.Clear();
-    if (!SetTuningRecording(true)) {  // the engine has shown why
-        SetItemChecked(IDC_LISTEN, false);
-        return;
-    }
-    m_bListening = true;
+    m_recordingOwner.Acquire(kHolderListen);
 }
 
 void CBrimlowDlg::OnAutoThreshold() {
-    if (m_bMeasuring) return;
-    if (!SetTuningRecording(true)) return;
-    m_bMeasuring = true;
+    if (m_recordingOwner.Holds(kHolderMeasure)) return;
     m_meter = BackgroundMeter();
     EnableItem(IDC_AUTO_THRESHOLD, false);
     ShowTuningStatus(TXT_MEASURING);
+    m_recordingOwner.Acquire(kHolderMeasure);
 }
 
-void CBrimlowDlg::OnTuningAudio(UINT message) {
-    if (message != kWaveInDataMessage) return;
+void CBrimlowDlg::OnTuningLevels() {
     // The engine has just published the levels of the block that came back.
     const uint32_t now = GetTickCount();
     const int32_t left = m_recording->LeftLevel(), right = m_recording->RightLevel();
     const int32_t level = left > right ? left : right;
     m_peakHold.Add(now, level);
     wchar_t t[64];
-    if (m_bMeasuring) {
+    if (m_recordingOwner.Holds(kHolderMeasure)) {
         m_meter.Add(now, level);
         if (m_meter.Done(now)) {
-            m_bMeasuring = false;
             EnableItem(IDC_AUTO_THRESHOLD, true);
             if (m_meter.updates() < kBackgroundMinUpdates) {
                 ShowTuningStatus(TXT_NOTHING_HEARD);
@@ -136,40 +105,28 @@ void CBrimlowDlg::OnTuningAudio(UINT message) {
                 SetItemText(IDC_THRESHOLD, t);  // a text change: the exchange takes it in
                 ShowTuningStatus(TXT_PROPOSED, {static_cast<int>(m_meter.peak()), static_cast<int>(threshold)});
             }
-            ReleaseTuningRecording();
+            m_recordingOwner.Release(kHolderMeasure);
             return;
         }
     }
     // While a run holds the recording its bite check shows the levels.
-    if (m_bListening && !m_run.WorkerRecorded()) {
+    if (m_recordingOwner.Holds(kHolderListen) && !m_run.WorkerRecorded()) {
         ShowTuningLevels(left, right);
         ShowTuningStatus(TXT_LISTEN_PEAK, {static_cast<int>(m_peakHold.Peak(now))});
     }
 }
 
-bool CBrimlowDlg::OnTuningAudioClosed() {
-    const bool runs = m_bRunOwnsRecording;
-    m_bRunOwnsRecording = false;
-    if (m_bTuningStartPending) {
-        // Started again from the panel's own message loop, not from inside the engine's report.
-        m_bTuningStartPending = false;
-        if (m_bListening || m_bMeasuring) {
-            SetTimer(m_hWnd, kRestartTimer, 1, nullptr);
-            return !runs;
-        }
-    }
-    if (m_bListening) {
-        m_bListening = false;
-        SetItemChecked(IDC_LISTEN, false);
-    }
-    if (m_bMeasuring) {
-        m_bMeasuring = false;
+void CBrimlowDlg::OnTuningRecordingEnded(const RecordingEnding& e) {
+    if (!(e.held & (kHolderListen | kHolderMeasure))) return;
+    // A holder that is no longer the owner's has lost its recording (a failure, or a close it
+    // did not ask for); one that holds again waits for the reopen.
+    if (!m_recordingOwner.Holds(kHolderListen) && IsItemChecked(IDC_LISTEN)) SetItemChecked(IDC_LISTEN, false);
+    if (!m_recordingOwner.Holds(kHolderMeasure) && !IsWindowEnabled(Item(IDC_AUTO_THRESHOLD))) {
         EnableItem(IDC_AUTO_THRESHOLD, true);
         ShowTuningStatus(TXT_MEASURE_CANCELLED);
     }
-    if (runs) return false;  // the run's close: its buttons and "-1" as always
-    ShowTuningLevels(-1, -1);
-    return true;
+    // A run's close shows its "-1" itself.
+    if (!(e.held & kHolderRun) && m_recordingOwner.Holders() == 0) ShowTuningLevels(-1, -1);
 }
 
 // ------------------------------------------------------------------ the status line
@@ -208,15 +165,6 @@ void CBrimlowDlg::RetextTuning() {
 void CBrimlowDlg::StartTuning() { SetTimer(m_hWnd, kLiveMaskTimer, kLiveMaskPeriodMs, nullptr); }
 
 bool CBrimlowDlg::OnTuningTimer(UINT_PTR id) {
-    if (id == kRestartTimer) {
-        KillTimer(m_hWnd, kRestartTimer);
-        if ((m_bListening || m_bMeasuring) && !SetTuningRecording(true)) {
-            // The device failed to open (its message has been shown): as after any close.
-            m_bRunOwnsRecording = false;
-            OnTuningAudioClosed();
-        }
-        return true;
-    }
     if (id != kLiveMaskTimer) return false;
     // During a run the bobber search shows its own mask; the overlay shows a still picture.
     if (!m_bTestFloat || m_run.WorkerRecorded() || m_hPickWnd) return true;

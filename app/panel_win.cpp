@@ -210,6 +210,7 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
     }
     if (OnWorkerMessage(msg, wp, lp)) return TRUE;
+    if (OnShownLaterMessage(msg, lp)) return TRUE;
     (void)lp;
     return FALSE;
 }

@@ -15,6 +15,7 @@
 #include "audio/audio_engine_win.h"
 #include "audio/device_list.h"
 #include "audio/endpoint_engine_win.h"
+#include "audio/recording_owner.h"
 #include "fishing/cast_log_win.h"
 #include "fishing/game_list.h"  // WM_REFRESH_GAMELIST, SharedWindow
 #include "fishing/run_control.h"
@@ -92,19 +93,38 @@ public:
     IRecordingEngine* m_recording = &m_waveInRecording;  // the engine of the chosen entry
     std::vector<AudioDeviceEntry> m_audioEntries;  // entry i of 1035
     RememberedDevice m_rememberedDevice;  // key AudioDevice: read at start-up and by "LoadConfig"
-    int m_iPendingAudioDevice = -1;  // chosen while recording; taken once the recording has closed
     void InitAudioDevices();     // start-up: fill 1035, preselect, create the engines
-    // The one place where the panel starts and stops the recording, whichever engine records.
-    bool StartRecording();
-    void StopRecording();
     void OnSelectAudioDevice();  // 1035 selection changed
     // Selects the entry of a remembered name, or the probe's entry (and says so) when it is gone.
     void SelectRememberedDevice();
-    void ChooseAudioDevice(int index);      // now when idle, else after the recording closes
+    void ChooseAudioDevice(int index);      // now when idle, else when the device is next opened
     void ApplyAudioDevice(int index);       // the engines record from entry `index` next
-    void ApplyPendingAudioDevice();
+    // The entry selected in 1035 takes effect, unless an engine is still recording with the old.
+    void ApplyChosenAudioDevice();
+    std::wstring AudioDeviceName() const;   // the entry the recording is made from
     int m_iProbedAudioDevice = 0;           // the start-up probe's entry
-    static void OnAudioNotify(UINT message, void* owner);  // the engines' notification
+    // Both engines' reports, in the common words; the wave-in engine's own notification.
+    static void OnRecordingEvent(RecordingEvent event, const std::string& detail, void* owner);
+    static void OnWaveInNotify(UINT message, void* owner);
+    // The panel's side of the recording's owner: it opens and closes the chosen engine and hands
+    // the owner's reports to the run control and the tuning.
+    class RecordingPort final : public IRecordingDevice, public IRecordingWatcher {
+    public:
+        explicit RecordingPort(CBrimlowDlg& dlg) : dlg_(dlg) {}
+        void Open() override;
+        void Close() override;
+        void RecordingOpens(unsigned holders) override;
+        void RecordingEnded(const RecordingEnding& e) override;
+
+    private:
+        CBrimlowDlg& dlg_;
+    };
+    RecordingPort m_recordingPort{*this};
+    // Who holds the recording (a run, "试听", "自动门限"), its state and why it ended.
+    RecordingOwner m_recordingOwner{m_recordingPort, m_recordingPort};
+    // A message box shown from the panel's own message loop, after the handler that asks for it.
+    void ShowMessageLater(const std::wstring& text);
+    bool OnShownLaterMessage(UINT msg, LPARAM lp);  // false for any other message
     bool m_bDestroying = false;  // set once the panel's destruction has begun
 
     // ---- run control (panel_run_win.cpp)
@@ -115,15 +135,15 @@ public:
         uint32_t TickCount() override;
         void EnableControl(int id, bool enable) override;
         void SetControlText(int id, const std::wstring& text) override;
-        void StopAudio() override;
-        bool StartRecord() override;
         bool InitializeCapture() override;
         CycleRect GameRect() override;
         bool ExchangeFromControls() override;
         void ExchangeToControls() override;
         bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) override;
-        void StopWorker() override;
+        void StopWorker(CastResult line) override;
         void ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) override;
+        std::wstring RecordingDeviceName() override;
+        void ShowMessageLater(const std::wstring& text) override;
 
     private:
         CBrimlowDlg& dlg_;
@@ -136,12 +156,11 @@ public:
     uint32_t m_uLiveRunId = 0;       // run whose texts the panel still shows; 0 after a stop
     std::vector<WorkerThread> m_retiring;  // stopped workers that may not have returned yet
     RunPort m_runPort{*this};
-    RunControl m_run{m_runPort, *this};
+    RunControl m_run{m_runPort, *this, m_recordingOwner};
     void OnInitialize();             // 1000 "初始化"
     void OnStart();                  // 1001 "开始钓鱼"
     void OnStop();                   // 1002 "结束钓鱼"
     void OnCropEdgeChanged(int id);  // 1011..1014 text changed
-    void OnAudioClosed(UINT message);  // the audio engine's notifications
     // Messages of the worker (WM_FISHING_*); returns false for any other message.
     bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
     void ShowDeafRunMessage();        // after a run stopped for hearing nothing
@@ -150,11 +169,8 @@ public:
 
     // ---- tuning without a run (panel_tuning_win.cpp): "试听", "自动门限", "取色" and the live
     // mask of "测试鱼漂". All of it runs on the user-interface thread.
-    bool m_bListening = false;         // "试听" (1120) holds the recording
-    bool m_bMeasuring = false;         // "自动门限" (1121) is listening to the background
-    bool m_bRunOwnsRecording = false;  // "开始钓鱼" took the recording over (until it closes)
+    // Who listens is the recording owner's to say (kHolderListen, kHolderMeasure).
     bool m_bWritingLevels = false;     // the level boxes are being written by the tuning code
-    bool m_bTuningStartPending = false;  // start again once the closing device has closed
     PeakHold m_peakHold{kListenPeakHoldMs};
     BackgroundMeter m_meter;
     std::shared_ptr<CaptureSet> m_previewImages;  // the live mask's own pictures
@@ -165,11 +181,9 @@ public:
     void OnListenClicked();            // 1120 clicked
     void OnAutoThreshold();            // 1121
     void OnPickColour();               // 1122
-    // The one place the tuning starts and stops the recording (the run's own way, RunPort).
-    bool SetTuningRecording(bool on);
-    void ReleaseTuningRecording();     // stops it unless listening, measuring or a run holds it
-    void OnTuningAudio(UINT message);  // every notification of the audio engine
-    bool OnTuningAudioClosed();        // true when the closed recording was the tuning's own
+    void OnTuningLevels();             // new levels of a recording someone holds
+    // A recording "试听" or "自动门限" held has ended (closed, failed or lost).
+    void OnTuningRecordingEnded(const RecordingEnding& e);
     bool OnTuningTimer(UINT_PTR id);   // the live mask; false for a timer of someone else
     void ShowTuningLevels(int32_t left, int32_t right);
     void OnPickAt(POINT client);       // a click in the overlay

@@ -103,7 +103,13 @@ public:
     void StartCloseTimer(uint32_t ms) override { if (wnd) SetTimer(wnd, kCloseTimerId, ms, nullptr); }
     void KillCloseTimer() override { if (wnd) KillTimer(wnd, kCloseTimerId); }
     void SleepMs(uint32_t ms) override { Sleep(ms); }
+    std::string* collect = nullptr;  // set: messages are kept here instead of shown
     void ShowMessage(const std::string& utf8) override {
+        if (collect) {
+            if (!collect->empty()) *collect += "\r\n";
+            *collect += utf8;
+            return;
+        }
         MessageBoxW(parent, AudioWide(utf8).c_str(), kAppTitle, MB_OK);
     }
     void NotifyOwner(uint32_t message) override {
@@ -170,6 +176,20 @@ bool CAudioPlayRec::CreateAudioWnd(UINT deviceId, HWND parent, const RECT* place
 void CAudioPlayRec::SetDevice(UINT deviceId) { m_impl->core.SetDevice(deviceId); }
 
 bool CAudioPlayRec::StartRecord() { return m_impl->core.StartRecord(); }
+
+bool CAudioPlayRec::StartRecord(std::string* failure) {
+    WinEngineHost& host = m_impl->host;
+    std::string words;
+    host.collect = &words;
+    const bool ok = m_impl->core.StartRecord();
+    host.collect = nullptr;
+    if (!ok) {
+        if (failure) *failure = words;
+    } else if (!words.empty()) {
+        host.ShowMessage(words);
+    }
+    return ok;
+}
 
 void CAudioPlayRec::Stop() {
     HWND hwnd = m_hWnd;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 #include "common/shared_value.h"
 
@@ -33,6 +34,10 @@ public:
     // Opens the device and starts recording (true also when already recording). On the window's
     // thread. "Class status error" while a stop is still closing the device.
     bool StartRecord();
+    // The same, but the messages of a refused start are handed back in `failure` instead of being
+    // shown (the owner shows them once the run they end has ended); those of a start that
+    // succeeded are shown as always.
+    bool StartRecord(std::string* failure);
     // Asks for the end of the recording and returns at once; the device closes within a second on
     // the window's thread, and the owner then receives MM_WIM_CLOSE. Callable from any thread.
     void Stop();

@@ -17,9 +17,9 @@
 namespace {
 
 constexpr wchar_t kWndClass[] = L"FenwaterEndpointAudioWnd";
-constexpr wchar_t kAppTitle[] = L"Fenwater";
 constexpr UINT kMsgStopRequest = WM_APP + 0x3A1;  // wParam: the recording it was meant for
 constexpr UINT kMsgEnded = WM_APP + 0x3A2;        // lParam: EndInfo*, the thread's last word
+constexpr UINT kMsgOpened = WM_APP + 0x3A4;       // wParam: the recording whose device now records
 // Levels published over one block's time: the owner hears MM_WIM_DATA at the wave-in pace, so
 // what follows the levels per block (the tuning's peak hold and background meter) works alike.
 constexpr UINT kMsgData = WM_APP + 0x3A3;
@@ -27,6 +27,11 @@ constexpr int64_t kDataTickUs = 92880;
 constexpr DWORD kPollMs = 5;                      // capture poll: levels published ~200 times a second
 constexpr REFERENCE_TIME kBufferHns = 1000000;    // 100 ms of shared-mode buffer
 constexpr DWORD kThreadExitWaitMs = 5000;         // the thread ends within one poll once asked
+// A recording endpoint in shared mode delivers packets all the time, silence included; one that
+// has delivered nothing for this long has gone away without a word (under Wine a PulseAudio
+// source that is removed does exactly that). Loopback delivers nothing while the PC is silent,
+// so it is never judged by this.
+constexpr int64_t kNoDataLostUs = 3000000;
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -139,20 +144,24 @@ public:
     explicit CaptureStream(IAudioCaptureClient* c) : c_(c) {}
     Read NextPacket(const uint8_t** data, uint32_t* frames, bool* silent) override {
         UINT32 next = 0;
-        if (FAILED(c_->GetNextPacketSize(&next))) return Read::Lost;
+        if (FAILED(lastHr = c_->GetNextPacketSize(&next))) return Read::Lost;
         if (next == 0) return Read::Empty;
         BYTE* p = nullptr;
         UINT32 n = 0;
         DWORD flags = 0;
         const HRESULT hr = c_->GetBuffer(&p, &n, &flags, nullptr, nullptr);
         if (hr == AUDCLNT_S_BUFFER_EMPTY) return Read::Empty;
-        if (FAILED(hr)) return Read::Lost;
+        if (FAILED(hr)) {
+            lastHr = hr;
+            return Read::Lost;
+        }
         *data = p;
         *frames = n;
         *silent = (flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0;
         return Read::Packet;
     }
-    bool ReleasePacket(uint32_t frames) override { return SUCCEEDED(c_->ReleaseBuffer(frames)); }
+    bool ReleasePacket(uint32_t frames) override { return SUCCEEDED(lastHr = c_->ReleaseBuffer(frames)); }
+    HRESULT lastHr = S_OK;  // the failure that ended the stream
 
 private:
     IAudioCaptureClient* c_;
@@ -225,7 +234,7 @@ std::vector<AudioDeviceEntry> ListEndpointEntries() {
 struct CEndpointRecorder::Shared {
     SharedInt left{0};
     SharedInt right{0};
-    SharedInt state{0};
+    SharedInt state{int32_t(EngineState::Unopened)};
     SharedInt session{0};
     SharedInt publications{0};
     HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // manual reset
@@ -236,6 +245,7 @@ struct CEndpointRecorder::EndInfo {
     enum Kind { Stopped, Lost, OpenFailed } kind = Stopped;
     HRESULT hr = S_OK;
     std::string what;
+    std::string words;  // the whole detail, when no call failed
 };
 
 namespace {
@@ -261,12 +271,12 @@ CEndpointRecorder::~CEndpointRecorder() {
     if (m_hWnd) DestroyWindow(m_hWnd);
 }
 
-int CEndpointRecorder::GetState() const { return m_shared->state; }
+EngineState CEndpointRecorder::GetState() const { return static_cast<EngineState>(m_shared->state.get()); }
 const SharedInt& CEndpointRecorder::LeftLevel() const { return m_shared->left; }
 const SharedInt& CEndpointRecorder::RightLevel() const { return m_shared->right; }
 int32_t CEndpointRecorder::Publications() const { return m_shared->publications; }
 
-bool CEndpointRecorder::Create(HWND parent, NotifyFn notify, void* owner) {
+bool CEndpointRecorder::Create(HWND parent, RecordingEventFn notify, void* owner) {
     m_hParent = parent;
     m_notify = notify;
     m_owner = owner;
@@ -280,7 +290,7 @@ bool CEndpointRecorder::Create(HWND parent, NotifyFn notify, void* owner) {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     m_dwWndThread = GetCurrentThreadId();
     m_hWnd = CreateWindowExW(0, kWndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
-    if (m_hWnd) m_shared->state = 1;  // Ready
+    if (m_hWnd) m_shared->state = int32_t(EngineState::Ready);
     return m_hWnd != nullptr;
 }
 
@@ -289,16 +299,19 @@ void CEndpointRecorder::SetEndpoint(const std::wstring& endpointId, bool loopbac
     m_bLoopback = loopback;
 }
 
-bool CEndpointRecorder::StartRecord() {
+void CEndpointRecorder::Report(RecordingEvent e, const std::string& detail) {
+    if (m_notify) m_notify(e, detail, m_owner);
+}
+
+void CEndpointRecorder::Open() {
     Shared& s = *m_shared;
-    const int state = s.state;
-    if (state == 2) return true;
-    if (state != 1 || m_hThread) {
-        MessageBoxW(m_hParent, L"Class status error", kAppTitle, MB_OK);
-        return false;
+    const EngineState state = GetState();
+    if (state == EngineState::Recording) return;
+    if (state != EngineState::Ready || m_hThread) {
+        Report(RecordingEvent::OpenFailed, "Class status error");
+        return;
     }
     ResetEvent(s.stop);
-    m_bLost = false;
     auto* start = new ThreadStart;
     start->keep = m_shared;
     start->shared = &s;
@@ -306,30 +319,28 @@ bool CEndpointRecorder::StartRecord() {
     start->endpointId = m_endpointId;
     start->loopback = m_bLoopback;
     ++s.session;
-    s.state = 2;  // Recording: the open itself happens on the capture thread
+    s.state = int32_t(EngineState::Recording);  // the open itself happens on the capture thread
     DWORD id = 0;
     m_hThread = CreateThread(nullptr, 0, &CEndpointRecorder::ThreadProc, start, 0, &id);
     if (!m_hThread) {
         delete start;
-        s.state = 1;
-        MessageBoxW(m_hParent, L"CreateThread() failed", kAppTitle, MB_OK);
-        return false;
+        s.state = int32_t(EngineState::Ready);
+        Report(RecordingEvent::OpenFailed, "CreateThread() failed");
     }
-    return true;
 }
 
 void CEndpointRecorder::Stop() {
     Shared& s = *m_shared;
     if (!m_hWnd) return;
     if (GetCurrentThreadId() == m_dwWndThread) {
-        if (s.state != 2) return;
-        s.state = 3;  // Stopping until the thread's end arrives
+        if (GetState() != EngineState::Recording) return;
+        s.state = int32_t(EngineState::Stopping);  // until the thread's end arrives
         SetEvent(s.stop);
         return;
     }
     // Another thread only asks, naming the recording it saw (as the wave-in engine does).
     const int32_t session = s.session;
-    if (s.state != 2) return;
+    if (GetState() != EngineState::Recording) return;
     PostMessageW(m_hWnd, kMsgStopRequest, WPARAM(uint32_t(session)), 0);
 }
 
@@ -367,12 +378,24 @@ DWORD WINAPI CEndpointRecorder::ThreadProc(void* param) {
             end->hr = hr;
             end->what = failed;
         } else {
+            PostMessageW(start->wnd, kMsgOpened, WPARAM(uint32_t(s.session.get())), 0);
             CaptureStream stream(ep.capture);
             EndpointLevelMeter meter(ep.format);
             int64_t nextTick = NowUs() + kDataTickUs;
+            int64_t lastData = NowUs();
+            uint64_t framesSeen = 0;
             for (;;) {
                 const int64_t now = NowUs();
-                const bool alive = meter.Poll(stream, now, s.left, s.right);
+                bool alive = meter.Poll(stream, now, s.left, s.right);
+                if (meter.FramesRead() != framesSeen) {
+                    framesSeen = meter.FramesRead();
+                    lastData = now;
+                } else if (alive && !start->loopback && now - lastData > kNoDataLostUs) {
+                    alive = false;
+                    end->words = "WASAPI: no sound data from the device for 3 s";
+                    s.left = 0;
+                    s.right = 0;
+                }
                 ++s.publications;
                 if (alive && now >= nextTick) {
                     nextTick = now + kDataTickUs;
@@ -380,6 +403,8 @@ DWORD WINAPI CEndpointRecorder::ThreadProc(void* param) {
                 }
                 if (!alive) {
                     end->kind = EndInfo::Lost;
+                    end->hr = stream.lastHr;
+                    end->what = "IAudioCaptureClient";
                     break;
                 }
                 if (WaitForSingleObject(s.stop, kPollMs) != WAIT_TIMEOUT) break;
@@ -401,16 +426,19 @@ void CEndpointRecorder::OnEnded(EndInfo* info) {
         CloseHandle(m_hThread);
         m_hThread = nullptr;
     }
-    m_bLost = end->kind == EndInfo::Lost;
     if (end->kind != EndInfo::Stopped) {
         // Nothing is heard any more: no stale peak may pass for a splash.
         m_shared->left = 0;
         m_shared->right = 0;
     }
-    m_shared->state = 1;  // Ready
-    if (end->kind == EndInfo::OpenFailed)
-        MessageBoxW(m_hParent, AudioWide(FormatEndpointError(end->hr, end->what.c_str())).c_str(), kAppTitle, MB_OK);
-    if (m_notify) m_notify(MM_WIM_CLOSE, m_owner);
+    m_shared->state = int32_t(EngineState::Ready);
+    switch (end->kind) {
+        case EndInfo::OpenFailed: Report(RecordingEvent::OpenFailed, FormatEndpointError(end->hr, end->what.c_str())); break;
+        case EndInfo::Lost:
+            Report(RecordingEvent::Lost, end->words.empty() ? FormatEndpointError(end->hr, end->what.c_str()) : end->words);
+            break;
+        case EndInfo::Stopped: Report(RecordingEvent::Closed); break;
+    }
 }
 
 LRESULT CALLBACK CEndpointRecorder::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -427,9 +455,14 @@ LRESULT CALLBACK CEndpointRecorder::WndProc(HWND hwnd, UINT msg, WPARAM wParam, 
     case kMsgEnded:
         self->OnEnded(reinterpret_cast<EndInfo*>(lParam));
         return 0;
+    case kMsgOpened:
+        // Only the recording still running: one stopped meanwhile reports its end instead.
+        if (self->GetState() == EngineState::Recording && int32_t(uint32_t(wParam)) == self->m_shared->session)
+            self->Report(RecordingEvent::Opened);
+        return 0;
     case kMsgData:
         // Only while the recording runs: a tick still queued behind a stop is not news.
-        if (self->m_shared->state == 2 && self->m_notify) self->m_notify(MM_WIM_DATA, self->m_owner);
+        if (self->GetState() == EngineState::Recording) self->Report(RecordingEvent::Data);
         return 0;
     case kMsgStopRequest:
         // A stop meant for an earlier recording never ends a later one.

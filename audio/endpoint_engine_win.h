@@ -2,8 +2,8 @@
 // Recording from a Core Audio endpoint in shared mode: a recording endpoint, or a playback
 // endpoint in loopback (what the PC plays through it). A capture thread polls the endpoint every
 // few milliseconds and publishes the peak of the most recent ~93 ms (audio/endpoint_levels.h);
-// a message-only window on the owner's thread takes the thread's end and tells the owner, as the
-// wave-in engine's window does.
+// a message-only window on the owner's thread takes the thread's reports (opened, failed to open,
+// lost, ended) and tells the owner in the common words of audio/recording_engine_win.h.
 #include <windows.h>
 
 #include <memory>
@@ -20,27 +20,25 @@ std::vector<AudioDeviceEntry> ListEndpointEntries();
 
 class CEndpointRecorder final : public IRecordingEngine {
 public:
-    using NotifyFn = void (*)(UINT message, void* owner);
-
     CEndpointRecorder();
     ~CEndpointRecorder() override;
     CEndpointRecorder(const CEndpointRecorder&) = delete;
     CEndpointRecorder& operator=(const CEndpointRecorder&) = delete;
 
-    // Once, on the owner's thread: the window that receives the capture thread's end. Message
-    // boxes are owned by `parent`.
-    bool Create(HWND parent, NotifyFn notify, void* owner);
+    // Once, on the owner's thread: the window that receives the capture thread's reports, which
+    // go on to `notify` (may be null).
+    bool Create(HWND parent, RecordingEventFn notify, void* owner);
     // The endpoint of the next recording (its id from ListEndpointEntries).
     void SetEndpoint(const std::wstring& endpointId, bool loopback);
 
-    bool StartRecord() override;
+    // The device is opened on the capture thread, never on the owner's: its result comes as
+    // Opened or OpenFailed. Recording from the moment it is asked for until the end comes.
+    void Open() override;
     void Stop() override;
-    int GetState() const override;
+    EngineState GetState() const override;
     const SharedInt& LeftLevel() const override;
     const SharedInt& RightLevel() const override;
 
-    // True when the last recording ended because the endpoint went away.
-    bool EndedByDeviceLoss() const { return m_bLost; }
     // Level publications so far (for measurements).
     int32_t Publications() const;
 
@@ -50,15 +48,15 @@ private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static DWORD WINAPI ThreadProc(void* param);
     void OnEnded(EndInfo* info);
+    void Report(RecordingEvent e, const std::string& detail = std::string());
 
     std::shared_ptr<Shared> m_shared;  // also held by a running capture thread
     HWND m_hWnd = nullptr;
     HWND m_hParent = nullptr;
     DWORD m_dwWndThread = 0;
-    NotifyFn m_notify = nullptr;
+    RecordingEventFn m_notify = nullptr;
     void* m_owner = nullptr;
     HANDLE m_hThread = nullptr;
     std::wstring m_endpointId;
     bool m_bLoopback = false;
-    bool m_bLost = false;
 };

@@ -1,22 +1,31 @@
 #pragma once
-// The one face both recording engines show the panel: start, stop, state and the levels. The
-// wave-in engine (CAudioPlayRec) keeps its own interface and is adapted here; the endpoint engine
-// (CEndpointRecorder) implements this directly. Both report their close to the owner as the
-// wave-in close message (MM_WIM_CLOSE), so the panel's run rules treat them alike.
+// The one face both recording engines show the panel: open, stop, state, the levels, and their
+// reports (opened, failed to open, levels, closed, lost) as RecordingEvents for the recording's
+// owner (audio/recording_owner.h). The wave-in engine (CAudioPlayRec) keeps its own interface
+// and is adapted here; the endpoint engine (CEndpointRecorder) implements this directly.
 #include <windows.h>
+#include <mmsystem.h>
+
+#include <string>
 
 #include "audio/audio_engine_win.h"
+#include "audio/recording_owner.h"
 #include "common/shared_value.h"
+
+enum class EngineState : int { Unopened = 0, Ready = 1, Recording = 2, Stopping = 3 };
+
+// An engine's report, on the thread that created the engine, with its words for a failure.
+using RecordingEventFn = void (*)(RecordingEvent event, const std::string& detail, void* owner);
 
 class IRecordingEngine {
 public:
     virtual ~IRecordingEngine() = default;
-    // On the thread that created the engine; true also when already recording.
-    virtual bool StartRecord() = 0;
-    // From any thread; the close notification follows.
+    // On the thread that created the engine. The result comes as Opened or OpenFailed, possibly
+    // before this returns; no message box of its own.
+    virtual void Open() = 0;
+    // From any thread; Closed follows.
     virtual void Stop() = 0;
-    // Unopened 0, Ready 1, Recording 2, Stopping 3 (as CAudioPlayRec).
-    virtual int GetState() const = 0;
+    virtual EngineState GetState() const = 0;
     virtual const SharedInt& LeftLevel() const = 0;
     virtual const SharedInt& RightLevel() const = 0;
 };
@@ -24,12 +33,32 @@ public:
 class WaveInRecording final : public IRecordingEngine {
 public:
     explicit WaveInRecording(CAudioPlayRec& engine) : e_(engine) {}
-    bool StartRecord() override { return e_.StartRecord(); }
+    void SetSink(RecordingEventFn fn, void* owner) {
+        fn_ = fn;
+        owner_ = owner;
+    }
+    void Open() override {
+        // The engine's words of a refused start ("WAVEIN:%x:%s %s", "Class status error") become
+        // the failure's detail instead of a message box that would come before the run ended.
+        std::string words;
+        if (e_.StartRecord(&words)) Report(RecordingEvent::Opened);
+        else Report(RecordingEvent::OpenFailed, words);
+    }
     void Stop() override { e_.Stop(); }
-    int GetState() const override { return e_.GetState(); }
+    EngineState GetState() const override { return static_cast<EngineState>(e_.GetState()); }
     const SharedInt& LeftLevel() const override { return e_.m_nLeftLevel; }
     const SharedInt& RightLevel() const override { return e_.m_nRightLevel; }
+    // The wave-in engine's notification (CAudioPlayRec::NotifyFn), told in the common words.
+    void OnWaveMessage(UINT message) {
+        if (message == MM_WIM_DATA) Report(RecordingEvent::Data);
+        else if (message == MM_WIM_CLOSE) Report(RecordingEvent::Closed);
+    }
 
 private:
+    void Report(RecordingEvent e, const std::string& detail = std::string()) {
+        if (fn_) fn_(e, detail, owner_);
+    }
     CAudioPlayRec& e_;
+    RecordingEventFn fn_ = nullptr;
+    void* owner_ = nullptr;
 };

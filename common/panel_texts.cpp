@@ -171,6 +171,13 @@ const PanelText kPanelTexts[] = {
      L"Please close Fenwater, right-click Fenwater.exe, choose \"Run as administrator\", then "
      L"initialise again."},
     // ---- the run and its recording
+    {TXT_RECORDING_OPEN_FAILED, L"无法打开录音设备“", L"The recording device \""},
+    {TXT_RECORDING_OPEN_FAILED_END, L"”。", L"\" could not be opened."},
+    {TXT_RECORDING_LOST, L"录音设备“", L"The recording device \""},
+    {TXT_RECORDING_LOST_END, L"”已断开或不再工作。", L"\" has gone away or stopped working."},
+    {TXT_RECORDING_RUN_STOPPED, L"钓鱼已停止。", L" Fishing has stopped."},
+    {TXT_RECORDING_WHAT_TO_DO, L"\r\n请在“Audio Device”中选择另一个录音设备，然后重新开始。",
+     L"\r\nPlease pick another entry in \"Audio Device\", then start again."},
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
     {IDC_DEAF_CASTS_LABEL, L"无声停：", L"Deaf stop:"},

@@ -76,6 +76,12 @@ enum TextId : int {
     TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
     TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
     // ---- the run and its recording
+    TXT_RECORDING_OPEN_FAILED,      // message box: this, the device's name, the _END text,
+    TXT_RECORDING_OPEN_FAILED_END,  // then TXT_RECORDING_RUN_STOPPED when a run stopped,
+    TXT_RECORDING_LOST,             // then TXT_RECORDING_WHAT_TO_DO, then the engine's words
+    TXT_RECORDING_LOST_END,
+    TXT_RECORDING_RUN_STOPPED,
+    TXT_RECORDING_WHAT_TO_DO,
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
     TXT_DEAF_RUN,             // message box; swprintf format: the number of casts

@@ -13,6 +13,8 @@ const char* CastResultName(CastResult r) {
         case CastResult::BobberNotFound: return "bobber not found";
         case CastResult::ScreenChange: return "screen change";
         case CastResult::Stopped: return "stopped";
+        case CastResult::DeviceFailed: return "device failed";
+        case CastResult::DeviceLost: return "device lost";
     }
     return "stopped";
 }

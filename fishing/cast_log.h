@@ -18,6 +18,8 @@ enum class CastResult : int {
     BobberNotFound,  // the search timed out
     ScreenChange,    // the picture before the cast differed from the reference; the run ended
     Stopped,         // the run ended while the line was out (stop, timed stop, window moved)
+    DeviceFailed,    // the run ended because the recording device could not be opened
+    DeviceLost,      // the run ended because the recording device went away
 };
 
 struct CastRecord {

@@ -170,17 +170,29 @@ void CWin32CycleHost::CaptureAbort() {
     SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
 }
 
-void CWin32CycleHost::RecordCast(const CastRecord& rec) {
+CWin32CycleHost::~CWin32CycleHost() {
+    if (!reasonWritten_ && stop_.Requested() && stop_.Reason() != 0) {
+        CastRecord rec;
+        rec.elapsedMs = GetTickCount() - setup_.startTick;
+        rec.result = static_cast<CastResult>(stop_.Reason());
+        RecordCast(rec);
+    }
     if (!setup_.castLog) return;
-    const PendingCastLines::Outcome o = setup_.castLog->Record(rec);
-    // Posted, never sent: the cast goes on at once.
+    const PendingCastLines::Outcome o = setup_.castLog->Flush();
     if (o.note != PendingCastLines::Note::None)
         PostMessageW(setup_.panel, WM_FISHING_LOG_NOTE, setup_.runId, PackLogNote(o));
 }
 
-CWin32CycleHost::~CWin32CycleHost() {
+void CWin32CycleHost::RecordCast(const CastRecord& given) {
     if (!setup_.castLog) return;
-    const PendingCastLines::Outcome o = setup_.castLog->Flush();
+    CastRecord rec = given;
+    // The cast a stop caught says why the run was stopped, when the stop said.
+    if (rec.result == CastResult::Stopped && stop_.Requested() && stop_.Reason() != 0) {
+        rec.result = static_cast<CastResult>(stop_.Reason());
+        reasonWritten_ = true;
+    }
+    const PendingCastLines::Outcome o = setup_.castLog->Record(rec);
+    // Posted, never sent: the cast goes on at once.
     if (o.note != PendingCastLines::Note::None)
         PostMessageW(setup_.panel, WM_FISHING_LOG_NOTE, setup_.runId, PackLogNote(o));
 }

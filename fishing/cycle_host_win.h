@@ -84,13 +84,16 @@ struct CycleHostSetup {
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
     std::shared_ptr<CastLogBook> castLog;         // the record of casts; null: none kept
+    uint32_t startTick = 0;                       // the run's m_dwStartTick
     bool endpointLevels = false;                  // the levels come from a Core Audio endpoint
 };
 
 class CWin32CycleHost final : public ICycleHost {
 public:
     CWin32CycleHost(const CycleHostSetup& setup, const StopToken& stop);
-    // The end of the run: what still waits of the record is written now if it can be.
+    // A run stopped for a reason of its own (its recording device failed or went away) has the
+    // reason as its record's last line, also when no cast was out; then what still waits of the
+    // record is written now if it can be.
     ~CWin32CycleHost() override;
 
     uint32_t TickCount() override { return GetTickCount(); }
@@ -162,6 +165,7 @@ private:
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
     bool sightCue_ = false;          // what it said of the last bite check's patch
+    bool reasonWritten_ = false;     // a line with the stop's reason has been written
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
     // is compared on nearly every pass, and every lookup asks the system for the dialog's list
     // of children.

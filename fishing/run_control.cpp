@@ -5,9 +5,15 @@ void RunControl::SetRunButtons(bool start, bool stop) {
     port_.EnableControl(IDC_STOP_FISHING, stop);
 }
 
-void RunControl::EndWorker(bool summary) {
+void RunControl::ShowClosedLevels() {
+    port_.SetControlText(IDC_LEFT_LEVEL, L"-1");
+    port_.SetControlText(IDC_RIGHT_LEVEL, L"-1");
+}
+
+void RunControl::EndWorker(bool summary, CastResult line) {
+    workerWaits_ = false;
     if (!workerRecorded_) return;
-    port_.StopWorker();
+    port_.StopWorker(line);
     workerRecorded_ = false;
     if (summary && run_) ShowEndedRun(port_.TickCount() - run_->m_dwStartTick);
 }
@@ -21,9 +27,14 @@ void RunControl::ShowEndedRun(uint32_t elapsedMs) {
     port_.ShowRunSummary(*run_, elapsedMs);
 }
 
+void RunControl::ReleaseRecording(RecordingEnd why) {
+    if (!rec_.Holds(kHolderRun)) return;
+    if (!rec_.Release(kHolderRun, why)) SetRunButtons(true, false);
+}
+
 void RunControl::OnInitialize() {
-    if (workerRecorded_) {
-        StopAudio();
+    if (Running()) {
+        ReleaseRecording(RecordingEnd::PlayerStopped);
         EndWorker();
     }
     if (!port_.InitializeCapture()) return;  // its message has been shown; buttons unchanged
@@ -38,40 +49,48 @@ void RunControl::OnStart() {
     SetRunButtons(false, true);
     EndWorker(false);  // a worker still recorded here is replaced, not summed up
     ++runId_;
-    workerRecorded_ = port_.StartWorker(runId_, run_);
-    // Opening the device lets messages of other threads in, so the run may end by itself right
-    // here (its first capture found the game window moved) and its audio stop arrive before
-    // the recording has started, where a stop does nothing. That stop is repeated below, or
-    // the device would record on after the run with nobody to close it.
-    startingRecord_ = true;
-    stopDuringStart_ = false;
-    const bool recording = port_.StartRecord();
-    startingRecord_ = false;
-    if (recording && stopDuringStart_) port_.StopAudio();
-    if (!recording) {
-        // The device refused to record: a run that cannot hear a bite would cast in vain and the
-        // close of the device it opened must not leave that run unstoppable. The worker stops
-        // too and the buttons say so.
-        EndWorker();
-        SetRunButtons(true, false);
-    }
+    workerWaits_ = true;
+    // The worker starts just before the device opens (OnRecordingOpens), so it reads the levels
+    // of the engine that records; a recording already open for "试听" or "自动门限" is shared.
+    // While the last recording is still closing, the run waits for that close: its buttons
+    // already say "running", and the old close no longer flips them.
+    if (rec_.Acquire(kHolderRun) == RecordingOwner::Join::Joined && workerWaits_) StartRunWorker();
 }
 
-void RunControl::StopAudio() {
-    if (startingRecord_) stopDuringStart_ = true;
-    port_.StopAudio();
+void RunControl::StartRunWorker() {
+    workerWaits_ = false;
+    workerRecorded_ = port_.StartWorker(runId_, run_);
+}
+
+void RunControl::OnRecordingOpens(unsigned holders) {
+    if ((holders & kHolderRun) && workerWaits_) StartRunWorker();
+}
+
+bool RunControl::OnRecordingEnded(const RecordingEnding& e) {
+    if (!(e.held & kHolderRun)) return false;
+    const bool failure = e.why == RecordingEnd::OpenFailed || e.why == RecordingEnd::DeviceLost;
+    if (failure && (e.dropped & kHolderRun)) {
+        // A run that cannot hear a bite would cast in vain until someone came back: it ends here,
+        // completely, before the player is told (a message box may wait for hours).
+        const bool wasRunning = Running();
+        EndWorker(true, e.why == RecordingEnd::OpenFailed ? CastResult::DeviceFailed : CastResult::DeviceLost);
+        SetRunButtons(true, false);
+        ShowClosedLevels();
+        port_.ShowMessageLater(RecordingFailureMessage(e.why, port_.RecordingDeviceName(), wasRunning, e.detail,
+                                                       CurrentLanguage()));
+        return true;
+    }
+    // The close of a recording the run had let go: the buttons follow it, unless a newer run
+    // already holds the recording again (it waited for exactly this close).
+    if (rec_.Holds(kHolderRun)) return false;
+    SetRunButtons(true, false);
+    ShowClosedLevels();
+    return false;
 }
 
 void RunControl::OnStop() {
-    StopAudio();
+    ReleaseRecording(RecordingEnd::PlayerStopped);
     EndWorker();
-}
-
-void RunControl::OnAudioClosed(unsigned message) {
-    if (message != kWaveInCloseMessage) return;
-    SetRunButtons(true, false);
-    port_.SetControlText(IDC_LEFT_LEVEL, L"-1");
-    port_.SetControlText(IDC_RIGHT_LEVEL, L"-1");
 }
 
 void RunControl::OnCropEdgeChanged(int editId) {
@@ -95,7 +114,7 @@ void RunControl::OnCropEdgeChanged(int editId) {
     if (fits) {
         // The capture area no longer matches the images: the same stop as the capture abort,
         // also when the value is unchanged and also on an idle panel.
-        StopAudio();
+        ReleaseRecording(RecordingEnd::PlayerStopped);
         EndWorker();
         SetRunButtons(false, false);
     } else {
@@ -118,10 +137,10 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
         case CycleEnd::ScreenChange:
         case CycleEnd::GameElevated:
         case CycleEnd::Deaf:
-            StopAudio();
+            ReleaseRecording(RecordingEnd::RunEnded);
             break;
         case CycleEnd::CaptureAbort:
-            StopAudio();
+            ReleaseRecording(RecordingEnd::RunEnded);
             SetRunButtons(false, false);
             break;
         case CycleEnd::Shutdown:  // the buttons stay as they were, the audio keeps running
@@ -139,6 +158,6 @@ bool RunControl::OnWorkerFailed(uint32_t runId) {
 }
 
 void RunControl::OnPanelClosing() {
-    StopAudio();
+    ReleaseRecording(RecordingEnd::PlayerStopped);
     EndWorker();
 }

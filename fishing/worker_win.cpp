@@ -8,6 +8,7 @@
 struct WorkerThread::Shared {
     HANDLE stopEvent = nullptr;
     std::atomic<bool> stopFlag{false};  // set before the event, read by the worker's steps
+    std::atomic<int> stopReason{0};     // set before the flag
     Body body;
     ~Shared() {
         if (stopEvent) CloseHandle(stopEvent);
@@ -38,8 +39,11 @@ void WorkerThread::Release() {
     shared_.reset();
 }
 
-void WorkerThread::RequestStop() {
+void WorkerThread::RequestStop(int reason) {
     if (!shared_) return;
+    int none = 0;
+    if (reason != 0 && !shared_->stopFlag.load(std::memory_order_acquire))
+        shared_->stopReason.compare_exchange_strong(none, reason, std::memory_order_acq_rel);
     shared_->stopFlag.store(true, std::memory_order_release);
     if (shared_->stopEvent) SetEvent(shared_->stopEvent);
 }
@@ -71,7 +75,7 @@ DWORD WINAPI WorkerThread::ThreadProc(LPVOID param) {
     std::unique_ptr<std::shared_ptr<Shared>> holder(static_cast<std::shared_ptr<Shared>*>(param));
     std::shared_ptr<Shared> shared = std::move(*holder);
     holder.reset();
-    const StopToken token(shared->stopEvent, &shared->stopFlag);
+    const StopToken token(shared->stopEvent, &shared->stopFlag, &shared->stopReason);
     try {
         shared->body(token);
     } catch (...) {

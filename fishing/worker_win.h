@@ -26,8 +26,9 @@ public:
     // kernel (or wineserver) work. A stop then takes effect at most this much later.
     static constexpr uint32_t kPlainSleepMaxMs = 5;
 
-    // `flag` may be null (the event alone then tells).
-    StopToken(HANDLE event, const std::atomic<bool>* flag = nullptr) : event_(event), flag_(flag) {}
+    // `flag` may be null (the event alone then tells); so may `reason`.
+    StopToken(HANDLE event, const std::atomic<bool>* flag = nullptr, const std::atomic<int>* reason = nullptr)
+        : event_(event), flag_(flag), reason_(reason) {}
     // Waits up to ms: true when the time passed, false when stopped.
     bool Sleep(uint32_t ms) const {
         if (flag_ && ms <= kPlainSleepMaxMs) {
@@ -44,10 +45,14 @@ public:
     // The manual-reset event itself, for waits that must also end at a stop (the input sink's
     // 1 ms steps); owned by the worker thread, valid while the thread runs.
     HANDLE Event() const { return event_; }
+    // Why the run was stopped, as the result its record's last line gets (a CastResult value);
+    // 0 (a catch, never a stop's reason) when the stop gave none.
+    int Reason() const { return reason_ ? reason_->load(std::memory_order_acquire) : 0; }
 
 private:
     HANDLE event_;
     const std::atomic<bool>* flag_;
+    const std::atomic<int>* reason_;
 };
 
 class WorkerThread {
@@ -65,8 +70,9 @@ public:
     // Starts `body` on a new thread (default stack, running at once). Empty on failure.
     static WorkerThread Start(Body body);
 
-    // Signals this run's stop event. Never waits; safe to call repeatedly.
-    void RequestStop();
+    // Signals this run's stop event. Never waits; safe to call repeatedly. `reason` (a CastResult
+    // value, 0 for none) is what the run's last record line says; the first reason given stays.
+    void RequestStop(int reason = 0);
     explicit operator bool() const { return thread_ != nullptr; }
     DWORD ThreadId() const { return threadId_; }
     // True once the thread has returned (no wait).

@@ -40,14 +40,6 @@ public:
     uint32_t TickCount() override { return now; }
     void EnableControl(int id, bool e) override { enabled[id] = e; }
     void SetControlText(int id, const std::wstring& t) override { texts[id] = t; }
-    void StopAudio() override { calls.push_back("audio stop"); }
-    bool recordOk = true;  // false: the device refuses to record
-    std::function<void()> whileRecordStarts;  // messages handled while the device opens
-    bool StartRecord() override {
-        if (whileRecordStarts) whileRecordStarts();
-        calls.push_back("record");
-        return recordOk;
-    }
     bool InitializeCapture() override {
         calls.push_back("init capture");
         if (initOk) game = {300, 200, 760, 573};
@@ -79,7 +71,17 @@ public:
         runIds.push_back(runId);
         return true;
     }
-    void StopWorker() override { calls.push_back("stop worker"); }
+    void StopWorker(CastResult line) override {
+        calls.push_back("stop worker");
+        lines.push_back(line);
+    }
+    std::vector<CastResult> lines;  // the result each stopped worker's last line gets
+    std::wstring RecordingDeviceName() override { return L"录音设备: Monitor of lossy"; }
+    void ShowMessageLater(const std::wstring& text) override {
+        calls.push_back("message");
+        messages.push_back(text);
+    }
+    std::vector<std::wstring> messages;
     void ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) override {
         summaries.push_back({run.m_iCastCount, run.m_iSuccessCount, elapsedMs});
     }
@@ -96,10 +98,50 @@ private:
     FishingSettings& s_;
 };
 
+// The recording engine as the owner drives it: opens at once (as wave-in does), fails at once,
+// or answers later (as the endpoint engine does, from its own thread).
+class FakeEngine : public IRecordingDevice {
+public:
+    enum class Mode { OpensAtOnce, FailsAtOnce, AnswersLater } mode = Mode::OpensAtOnce;
+    Strings* calls = nullptr;
+    RecordingOwner* owner = nullptr;
+    std::function<void()> whileOpening;  // messages handled while the device opens
+    void Open() override {
+        calls->push_back("open");
+        if (whileOpening) whileOpening();
+        if (mode == Mode::OpensAtOnce) owner->OnEvent(RecordingEvent::Opened);
+        if (mode == Mode::FailsAtOnce) owner->OnEvent(RecordingEvent::OpenFailed, "WAVEIN:2:text2 waveInOpen()");
+    }
+    void Close() override { calls->push_back("close"); }
+};
+
+// The panel's side of the owner's reports, as the panel wires it: the run's part goes to the
+// run control; what the run does not take is kept for the tuning's side.
+class Watcher : public IRecordingWatcher {
+public:
+    RunControl* rc = nullptr;
+    std::vector<RecordingEnding> endings;
+    void RecordingOpens(unsigned holders) override { rc->OnRecordingOpens(holders); }
+    void RecordingEnded(const RecordingEnding& e) override {
+        endings.push_back(e);
+        rc->OnRecordingEnded(e);
+    }
+};
+
 struct RunControlTest : ::testing::Test {
     FishingSettings s;
     FakePanel panel{s};
-    RunControl rc{panel, s};
+    FakeEngine engine;
+    Watcher watcher;
+    RecordingOwner rec{engine, watcher};
+    RunControl rc{panel, s, rec};
+    RunControlTest() {
+        engine.calls = &panel.calls;
+        engine.owner = &rec;
+        watcher.rc = &rc;
+    }
+    // The engine reports the close that was asked for.
+    void Closed() { rec.OnEvent(RecordingEvent::Closed); }
     void Type(int edit, const wchar_t* text) {
         panel.edits[edit] = text;
         rc.OnCropEdgeChanged(edit);
@@ -117,11 +159,11 @@ TEST_F(RunControlTest, ButtonTable) {
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
         {"start", [&] { rc.OnStart(); }, false, true},
         {"stop: buttons wait for the audio", [&] { rc.OnStop(); }, false, true},
-        {"other wave message", [&] { rc.OnAudioClosed(0x3C0); }, false, true},
-        {"audio closed", [&] { rc.OnAudioClosed(kWaveInCloseMessage); }, true, false},
+        {"levels arrive", [&] { rec.OnEvent(RecordingEvent::Data); }, false, true},
+        {"audio closed", [&] { Closed(); }, true, false},
         {"start again", [&] { rc.OnStart(); }, false, true},
         {"capture abort", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }, false, false},
-        {"audio closed", [&] { rc.OnAudioClosed(kWaveInCloseMessage); }, true, false},
+        {"audio closed", [&] { Closed(); }, true, false},
         {"init failed keeps", [&] { panel.initOk = false; rc.OnInitialize(); }, true, false},
         {"margin accepted", [&] { Type(IDC_CROP_TOP, L"61"); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
@@ -141,7 +183,7 @@ TEST_F(RunControlTest, StartZeroesCountersAndStartsWorkerBeforeRecording) {
     panel.ClearCalls();
     panel.now = 0xFFFFFF00u;
     rc.OnStart();
-    EXPECT_EQ((Strings{"start worker", "record"}), panel.calls);
+    EXPECT_EQ((Strings{"start worker", "open"}), panel.calls);
     const auto run = rc.CurrentRun();
     ASSERT_TRUE(run);
     EXPECT_EQ(STATE_CAST, run->m_iState);
@@ -150,16 +192,16 @@ TEST_F(RunControlTest, StartZeroesCountersAndStartsWorkerBeforeRecording) {
     for (int id = IDC_CAST_COUNT; id <= IDC_ABNORMAL_COUNT; ++id) EXPECT_EQ(L"0", panel.texts[id]);
 }
 
-// "结束钓鱼" twice: the second press finds no worker and only repeats the audio stop.
+// "结束钓鱼" twice: the second press finds neither a worker nor a recording the run holds.
 TEST_F(RunControlTest, StopTwice) {
     rc.OnInitialize();
     rc.OnStart();
     panel.ClearCalls();
     rc.OnStop();
-    EXPECT_EQ((Strings{"audio stop", "stop worker"}), panel.calls);
+    EXPECT_EQ((Strings{"close", "stop worker"}), panel.calls);
     panel.ClearCalls();
     rc.OnStop();
-    EXPECT_EQ((Strings{"audio stop"}), panel.calls);
+    EXPECT_EQ(Strings{}, panel.calls);
     EXPECT_FALSE(rc.WorkerRecorded());
 }
 
@@ -170,7 +212,7 @@ TEST_F(RunControlTest, InitializeDuringRun) {
     rc.CurrentRun()->m_iCastCount = 4;
     panel.ClearCalls();
     rc.OnInitialize();
-    EXPECT_EQ((Strings{"audio stop", "stop worker", "init capture"}), panel.calls);
+    EXPECT_EQ((Strings{"close", "stop worker", "init capture"}), panel.calls);
     EXPECT_TRUE(panel.Start());
     EXPECT_FALSE(panel.Stop());
     EXPECT_EQ(4, rc.CurrentRun()->m_iCastCount);
@@ -184,7 +226,7 @@ TEST_F(RunControlTest, RepeatedRunIsIsolatedFromTheOldOne) {
     const uint32_t first = rc.CurrentRunId();
     auto oldRun = rc.CurrentRun();
     rc.OnStop();
-    rc.OnAudioClosed(kWaveInCloseMessage);
+    Closed();
     rc.OnStart();
     ASSERT_EQ(2u, panel.runIds.size());
     EXPECT_NE(first, panel.runIds[1]);
@@ -206,17 +248,17 @@ TEST_F(RunControlTest, StartOverRecordedWorker) {
     rc.OnStart();
     panel.ClearCalls();
     rc.OnStart();
-    EXPECT_EQ((Strings{"stop worker", "start worker", "record"}), panel.calls);
+    EXPECT_EQ((Strings{"stop worker", "start worker"}), panel.calls) << "the recording goes on";
 }
 
 // The worker's own endings, on the user-interface thread.
 TEST_F(RunControlTest, WorkerEndings) {
     struct Row { CycleEnd how; Strings calls; bool start, stop; };
     const Row rows[] = {
-        {CycleEnd::TimedStop, {"audio stop", "stop worker"}, false, true},
-        {CycleEnd::ScreenChange, {"audio stop", "stop worker"}, false, true},
-        {CycleEnd::GameElevated, {"audio stop", "stop worker"}, false, true},
-        {CycleEnd::CaptureAbort, {"audio stop", "stop worker"}, false, false},
+        {CycleEnd::TimedStop, {"close", "stop worker"}, false, true},
+        {CycleEnd::ScreenChange, {"close", "stop worker"}, false, true},
+        {CycleEnd::GameElevated, {"close", "stop worker"}, false, true},
+        {CycleEnd::CaptureAbort, {"close", "stop worker"}, false, false},
         {CycleEnd::Shutdown, {"stop worker"}, false, true},  // buttons as they were
     };
     for (const Row& row : rows) {
@@ -228,6 +270,9 @@ TEST_F(RunControlTest, WorkerEndings) {
         EXPECT_EQ(row.start, panel.Start());
         EXPECT_EQ(row.stop, panel.Stop());
         EXPECT_FALSE(rc.WorkerRecorded());
+        if (rec.State() == RecordingState::Closing) Closed();
+        rc.OnStop();  // the shutdown request left the recording running
+        if (rec.State() == RecordingState::Closing) Closed();
     }
 }
 
@@ -238,7 +283,7 @@ TEST_F(RunControlTest, WorkerFailureEndsTheRunLikeACaptureAbort) {
     rc.OnStart();
     const uint32_t first = rc.CurrentRunId();
     rc.OnStop();
-    rc.OnAudioClosed(kWaveInCloseMessage);
+    Closed();
     rc.OnStart();
     panel.ClearCalls();
     EXPECT_FALSE(rc.OnWorkerFailed(first));
@@ -246,7 +291,7 @@ TEST_F(RunControlTest, WorkerFailureEndsTheRunLikeACaptureAbort) {
     EXPECT_TRUE(panel.Stop());
 
     EXPECT_TRUE(rc.OnWorkerFailed(rc.CurrentRunId()));
-    EXPECT_EQ((Strings{"audio stop", "stop worker"}), panel.calls);
+    EXPECT_EQ((Strings{"close", "stop worker"}), panel.calls);
     EXPECT_FALSE(panel.Start());
     EXPECT_FALSE(panel.Stop());
     EXPECT_FALSE(rc.WorkerRecorded());
@@ -257,14 +302,14 @@ TEST_F(RunControlTest, WorkerFailureEndsTheRunLikeACaptureAbort) {
 // buttons offer a new start, so "结束钓鱼" is never left enabled over a run that is not there.
 TEST_F(RunControlTest, RefusedRecordingEndsTheRunItStarted) {
     rc.OnInitialize();
-    panel.recordOk = false;
+    engine.mode = FakeEngine::Mode::FailsAtOnce;
     panel.ClearCalls();
     rc.OnStart();
-    EXPECT_EQ((Strings{"start worker", "record", "stop worker"}), panel.calls);
+    EXPECT_EQ((Strings{"start worker", "open", "stop worker", "message"}), panel.calls);
     EXPECT_FALSE(rc.WorkerRecorded());
     EXPECT_TRUE(panel.Start());
     EXPECT_FALSE(panel.Stop());
-    panel.recordOk = true;
+    engine.mode = FakeEngine::Mode::OpensAtOnce;
     rc.OnStart();
     EXPECT_TRUE(rc.WorkerRecorded());
     EXPECT_FALSE(panel.Start());
@@ -280,7 +325,7 @@ TEST_F(RunControlTest, CropTopZeroAcceptedStopsRun) {
     panel.ClearCalls();
     Type(IDC_CROP_TOP, L"0");
     EXPECT_EQ(0, s.m_iCropT);
-    EXPECT_EQ((Strings{"exchange in", "audio stop", "stop worker"}), panel.calls);
+    EXPECT_EQ((Strings{"exchange in", "close", "stop worker"}), panel.calls);
     EXPECT_FALSE(panel.Start());
     EXPECT_FALSE(panel.Stop());
     EXPECT_FALSE(rc.WorkerRecorded());
@@ -309,7 +354,7 @@ TEST_F(RunControlTest, CropSameValueStopsIdlePanel) {
     ASSERT_TRUE(panel.Start());
     panel.ClearCalls();
     Type(IDC_CROP_RIGHT, L"140");
-    EXPECT_EQ((Strings{"exchange in", "audio stop"}), panel.calls);
+    EXPECT_EQ((Strings{"exchange in"}), panel.calls);
     EXPECT_FALSE(panel.Start());
     EXPECT_FALSE(panel.Stop());
 }
@@ -334,96 +379,111 @@ TEST_F(RunControlTest, CropSumDoesNotOverflow) {
     EXPECT_EQ(120, s.m_iCropL);
 }
 
-// The run control and the recording engine together, the engine on a fake device whose
-// waveInStart fails. The engine rolls the start back (reset, close) and the close notification of
-// that rollback reaches the run control, either while the engine's message box is up or after it.
-// Neither order may leave a worker running behind "开始钓鱼" enabled and "结束钓鱼" disabled.
+// The run control, the owner and the real wave-in engine logic on a fake device whose
+// waveInStart fails. The engine rolls the start back (reset, close); its words reach the message
+// instead of a box of their own, and the rollback's late close changes nothing.
 namespace {
 
-// The panel's port with the real engine logic behind StartRecord/StopAudio (as the Win32 panel
-// does it: a refusal counts only when the engine was ready to record).
-class AudioPanel : public FakePanel {
+// The wave-in engine as the panel drives it: a start's messages are the failure's words.
+class WaveInEngine : public IRecordingDevice {
 public:
-    AudioPanel(FishingSettings& s) : FakePanel(s) {}
     FakeWaveIn dev;
     FakeHost host;
     AudioCaptureCore core{dev, host};
-    void StopAudio() override {
-        FakePanel::StopAudio();
-        core.Stop();
+    RecordingOwner* owner = nullptr;
+    void Open() override {
+        host.messages.clear();
+        if (core.StartRecord()) {
+            owner->OnEvent(RecordingEvent::Opened);
+            return;
+        }
+        std::string words;
+        for (const std::string& m : host.messages) words += m;
+        owner->OnEvent(RecordingEvent::OpenFailed, words);
     }
-    bool StartRecord() override {
-        FakePanel::StartRecord();
-        const bool ready = core.m_nState == AudioCaptureCore::Ready;
-        return core.StartRecord() || !ready;
-    }
+    void Close() override { core.Stop(); }
 };
 
 struct RunWithAudio : ::testing::Test {
     FishingSettings s;
-    AudioPanel panel{s};
-    RunControl rc{panel, s};
+    FakePanel panel{s};
+    WaveInEngine engine;
+    Watcher watcher;
+    RecordingOwner rec{engine, watcher};
+    RunControl rc{panel, s, rec};
     void SetUp() override {
-        ASSERT_TRUE(panel.core.Create(0));
-        panel.core.Created();
-        panel.host.onNotice = [this](uint32_t m) { rc.OnAudioClosed(m); };
+        engine.owner = &rec;
+        watcher.rc = &rc;
+        ASSERT_TRUE(engine.core.Create(0));
+        engine.core.Created();
+        engine.host.onNotice = [this](uint32_t m) {
+            if (m == kMmWimClose) rec.OnEvent(RecordingEvent::Closed);
+            if (m == kMmWimData) rec.OnEvent(RecordingEvent::Data);
+        };
     }
     // The device hands back every block the reset took from it, then reports the close.
     void DeliverRollback() {
-        for (int b : panel.dev.returnedByReset) panel.core.OnWaveInData(b);
-        panel.dev.returnedByReset.clear();
-        panel.core.OnWaveClose();
+        for (int b : engine.dev.returnedByReset) engine.core.OnWaveInData(b);
+        engine.dev.returnedByReset.clear();
+        engine.core.OnWaveClose();
+    }
+    void DeliverClose() {
+        while (!engine.dev.deviceQueue.empty()) engine.core.OnWaveInData(engine.dev.Fill({0, 100}));
+        engine.core.OnWaveClose();
     }
 };
 
 }  // namespace
 
 TEST_F(RunWithAudio, FailedWaveInStartStopsTheWorkerAndTheButtonsSaySo) {
-    for (const bool duringMessage : {false, true}) {
-        SCOPED_TRACE(duringMessage);
-        rc.OnInitialize();
-        panel.dev.fail["Start"] = 1;
-        // A message box runs a message loop: the close notification may be handled inside it.
-        panel.host.onMessage = [&](const std::string&) {
-            if (duringMessage) DeliverRollback();
-        };
-        panel.ClearCalls();
-        rc.OnStart();
-        if (!duringMessage) DeliverRollback();
-        EXPECT_EQ(AudioCaptureCore::Ready, panel.core.m_nState.get());
-        EXPECT_FALSE(rc.WorkerRecorded()) << "the worker of the failed start is stopped";
-        EXPECT_EQ(1, static_cast<int>(std::count(panel.calls.begin(), panel.calls.end(), "stop worker")));
-        EXPECT_TRUE(panel.Start());
-        EXPECT_FALSE(panel.Stop());
-        panel.host.messages.clear();
+    rc.OnInitialize();
+    engine.dev.fail["Start"] = 1;
+    panel.ClearCalls();
+    rc.OnStart();
+    EXPECT_FALSE(rc.WorkerRecorded()) << "the worker of the failed start is stopped";
+    EXPECT_EQ(Strings({"start worker", "stop worker", "message"}), panel.calls);
+    EXPECT_EQ(std::vector<CastResult>{CastResult::DeviceFailed}, panel.lines);
+    EXPECT_EQ(std::make_pair(true, false), std::make_pair(panel.Start(), panel.Stop()));
+    ASSERT_EQ(1u, panel.messages.size());
+    // The engine's own words follow the panel's, unchanged.
+    EXPECT_NE(std::wstring::npos, panel.messages[0].find(L"WAVEIN:1:text1 waveInStart() failed"));
+    DeliverRollback();
+    EXPECT_EQ(AudioCaptureCore::Ready, engine.core.m_nState.get());
+    EXPECT_EQ(RecordingState::Idle, rec.State());
 
-        // The next start records, and "结束钓鱼" ends it once the device has closed.
-        panel.dev.fail.clear();
-        rc.OnStart();
-        EXPECT_TRUE(rc.WorkerRecorded());
-        EXPECT_EQ(AudioCaptureCore::Recording, panel.core.m_nState.get());
-        EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
-        rc.OnStop();
-        EXPECT_FALSE(rc.WorkerRecorded());
-        while (!panel.dev.deviceQueue.empty()) panel.core.OnWaveInData(panel.dev.Fill({0, 100}));
-        panel.core.OnWaveClose();
-        EXPECT_EQ(std::make_pair(true, false), std::make_pair(panel.Start(), panel.Stop()));
-        EXPECT_EQ(L"-1", panel.texts[IDC_LEFT_LEVEL]);
-        EXPECT_TRUE(panel.host.messages.empty());
-    }
+    // The next start records, and "结束钓鱼" ends it once the device has closed.
+    engine.dev.fail.clear();
+    rc.OnStart();
+    EXPECT_TRUE(rc.WorkerRecorded());
+    EXPECT_EQ(AudioCaptureCore::Recording, engine.core.m_nState.get());
+    EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
+    rc.OnStop();
+    EXPECT_FALSE(rc.WorkerRecorded());
+    EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
+    DeliverClose();
+    EXPECT_EQ(std::make_pair(true, false), std::make_pair(panel.Start(), panel.Stop()));
+    EXPECT_EQ(L"-1", panel.texts[IDC_LEFT_LEVEL]);
+    EXPECT_EQ(1u, panel.messages.size());
 }
 
-// An engine still closing the last recording refuses a new start ("Class status error"): that is
-// no device failure, and the run goes on as it always has (it hears no new levels).
-TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingKeepsTheRun) {
+// "开始钓鱼" while the last recording is still closing waits for that close and then starts for
+// real: no "Class status error", and the old close does not flip the new run's buttons.
+TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingWaitsForTheClose) {
     rc.OnInitialize();
     rc.OnStart();
     rc.OnInitialize();  // ends the run; the device closes within a second
-    ASSERT_EQ(AudioCaptureCore::Stopping, panel.core.m_nState.get());
+    ASSERT_EQ(AudioCaptureCore::Stopping, engine.core.m_nState.get());
     rc.OnStart();
-    EXPECT_EQ(std::vector<std::string>{"Class status error"}, panel.host.messages);
+    EXPECT_TRUE(engine.host.messages.empty());
+    EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
+    EXPECT_TRUE(rc.Running());
+    EXPECT_EQ(1u, panel.runIds.size()) << "the worker waits for the device";
+    DeliverClose();
+    EXPECT_EQ(2u, panel.runIds.size());
     EXPECT_TRUE(rc.WorkerRecorded());
-    EXPECT_TRUE(panel.Stop());
+    EXPECT_EQ(AudioCaptureCore::Recording, engine.core.m_nState.get());
+    EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
+    EXPECT_TRUE(engine.host.messages.empty());
 }
 
 // Every way a run ends shows its summary once, with the run's own counters and its time;
@@ -438,6 +498,7 @@ TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
         {"timed stop", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop); }},
         {"screen change", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::ScreenChange); }},
         {"window moved", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }},
+        {"device lost", [&] { rec.OnEvent(RecordingEvent::Lost, "gone"); }},
         {"panel closing", [&] { rc.OnPanelClosing(); }},
     };
     for (const Row& row : rows) {
@@ -455,31 +516,163 @@ TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
         Type(IDC_CROP_TOP, L"60");
         rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop);  // late message of that run
         EXPECT_EQ(1u, panel.summaries.size());
+        if (rec.State() == RecordingState::Closing) Closed();
     }
 }
 
 // Opening the device lets other threads' messages in: a run whose first capture finds the game
 // window moved ends by itself before the recording has started, when a stop does nothing to
-// the device. The stop is repeated once the recording has started, so nothing records on.
+// the device. The close follows the open, so nothing records on.
 TEST_F(RunControlTest, RunEndingWhileTheDeviceOpensStopsTheRecordingAfterwards) {
     rc.OnInitialize();
-    panel.whileRecordStarts = [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); };
+    engine.whileOpening = [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); };
     panel.ClearCalls();
     rc.OnStart();
-    const Strings& c = panel.calls;
-    const auto record = std::find(c.begin(), c.end(), "record");
-    ASSERT_NE(c.end(), record);
-    EXPECT_NE(c.end(), std::find(record, c.end(), "audio stop")) << "a stop after the recording started";
+    EXPECT_EQ((Strings{"start worker", "open", "stop worker", "close"}), panel.calls);
     EXPECT_FALSE(rc.WorkerRecorded());
     EXPECT_EQ(std::make_pair(false, false), std::make_pair(panel.Start(), panel.Stop()));
+    Closed();
 
     // An ordinary start records on.
-    panel.whileRecordStarts = nullptr;
+    engine.whileOpening = nullptr;
     rc.OnInitialize();
     panel.ClearCalls();
     rc.OnStart();
-    EXPECT_EQ(c.end(), std::find(c.begin(), c.end(), "audio stop"));
+    EXPECT_EQ((Strings{"start worker", "open"}), panel.calls);
     EXPECT_TRUE(rc.WorkerRecorded());
+}
+
+// The owner of the recording and the run, state by event. Each row is what a player (or the
+// device) does, from a panel after "初始化", with the engine answering later as the endpoint
+// engine does; the columns are what the panel then shows and what the worker and record do.
+TEST_F(RunControlTest, RecordingOwnerTable) {
+    using S = RecordingState;
+    enum Msg { None, OpenFailed, Lost };
+    enum Line { NoLine, Stopped, Failed, LostLine };
+    struct Row {
+        const char* name;
+        std::vector<const char*> steps;
+        S state;
+        unsigned holders;
+        bool start, stop, worker;
+        int workersStarted, opens, closes;
+        Msg msg;
+        Line line;  // the result the last stopped worker's last record line gets
+        bool minusOne;
+        unsigned dropped;  // holders the last failure took away (the tuning's side is told)
+    };
+    const unsigned R = kHolderRun, L = kHolderListen, M = kHolderMeasure;
+    const std::vector<Row> rows = {
+        {"run starts, the device opens", {"start", "ok"}, S::Recording, R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"run starts, the open fails later", {"start", "fail"}, S::Idle, 0, true, false, false, 1, 1, 0, OpenFailed, Failed, true, R},
+        {"run starts, the open fails at once", {"fail at once", "start"}, S::Idle, 0, true, false, false, 1, 1, 0, OpenFailed, Failed, true, R},
+        {"levels while recording", {"start", "ok", "data"}, S::Recording, R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"player stops: the buttons wait for the close", {"start", "ok", "stop"}, S::Closing, 0, false, true, false, 1, 1, 1, None, Stopped, false, 0},
+        {"player stops, the device closes", {"start", "ok", "stop", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        {"device lost during the run", {"start", "ok", "lost"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, R},
+        {"device closes unasked during the run", {"start", "ok", "closed"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, R},
+        {"run ends by itself", {"start", "ok", "timed stop", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        {"window moved: both off until the close", {"start", "ok", "window moved"}, S::Closing, 0, false, false, false, 1, 1, 1, None, Stopped, false, 0},
+        {"window moved, the device closes", {"start", "ok", "window moved", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        {"start while closing waits", {"start", "ok", "stop", "start"}, S::Closing, R, false, true, false, 1, 1, 1, None, Stopped, false, 0},
+        {"start while closing: the close opens anew", {"start", "ok", "stop", "start", "closed"}, S::Opening, R, false, true, true, 2, 2, 1, None, Stopped, false, 0},
+        {"start while closing, recording again", {"start", "ok", "stop", "start", "closed", "ok"}, S::Recording, R, false, true, true, 2, 2, 1, None, Stopped, false, 0},
+        {"start while closing, the reopen fails", {"start", "ok", "stop", "start", "closed", "fail"}, S::Idle, 0, true, false, false, 2, 2, 1, OpenFailed, Failed, true, R},
+        {"stop while opening: closed once open", {"start", "stop", "ok"}, S::Closing, 0, false, true, false, 1, 1, 1, None, Stopped, false, 0},
+        {"stop while opening, the open fails", {"start", "stop", "fail"}, S::Idle, 0, true, false, false, 1, 1, 0, None, Stopped, true, 0},
+        {"listen starts", {"listen+", "ok"}, S::Recording, L, true, false, false, 0, 1, 0, None, NoLine, false, 0},
+        {"listen's open fails: the run is not involved", {"listen+", "fail"}, S::Idle, 0, true, false, false, 0, 1, 0, None, NoLine, false, L},
+        {"run joins listen", {"listen+", "ok", "start"}, S::Recording, L | R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"run joins an opening listen", {"listen+", "start"}, S::Opening, L | R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"run leaves, measuring keeps it", {"measure+", "ok", "start", "stop"}, S::Recording, M, true, false, false, 1, 1, 0, None, Stopped, false, 0},
+        {"measuring leaves, the run keeps it", {"start", "ok", "measure+", "measure-"}, S::Recording, R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"device lost under run and listen", {"listen+", "ok", "start", "lost"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, L | R},
+        {"last tuning holder leaves", {"listen+", "ok", "listen-", "closed"}, S::Idle, 0, true, false, false, 0, 1, 1, None, NoLine, false, 0},
+        {"a late close after a loss", {"start", "ok", "lost", "closed"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, R},
+        {"start again after a loss", {"start", "ok", "lost", "start", "ok"}, S::Recording, R, false, true, true, 2, 2, 0, Lost, LostLine, true, R},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FishingSettings s2;
+        FakePanel p{s2};
+        FakeEngine e;
+        Watcher w;
+        RecordingOwner o{e, w};
+        RunControl r{p, s2, o};
+        e.calls = &p.calls;
+        e.owner = &o;
+        e.mode = FakeEngine::Mode::AnswersLater;
+        w.rc = &r;
+        r.OnInitialize();
+        for (const std::string step : row.steps) {
+            if (step == "start") r.OnStart();
+            else if (step == "stop") r.OnStop();
+            else if (step == "timed stop") r.OnWorkerEnded(r.CurrentRunId(), CycleEnd::TimedStop);
+            else if (step == "window moved") r.OnWorkerEnded(r.CurrentRunId(), CycleEnd::CaptureAbort);
+            else if (step == "listen+") o.Acquire(kHolderListen);
+            else if (step == "listen-") o.Release(kHolderListen);
+            else if (step == "measure+") o.Acquire(kHolderMeasure);
+            else if (step == "measure-") o.Release(kHolderMeasure);
+            else if (step == "ok") o.OnEvent(RecordingEvent::Opened);
+            else if (step == "fail") o.OnEvent(RecordingEvent::OpenFailed, "WASAPI:8889000f:IAudioClient::Initialize() failed");
+            else if (step == "fail at once") e.mode = FakeEngine::Mode::FailsAtOnce;
+            else if (step == "data") EXPECT_TRUE(o.OnData());
+            else if (step == "closed") o.OnEvent(RecordingEvent::Closed);
+            else if (step == "lost") o.OnEvent(RecordingEvent::Lost, "IAudioCaptureClient::GetBuffer() failed");
+            else FAIL() << step;
+        }
+        EXPECT_EQ(row.state, o.State());
+        EXPECT_EQ(row.holders, o.Holders());
+        EXPECT_EQ(std::make_pair(row.start, row.stop), std::make_pair(p.Start(), p.Stop()));
+        EXPECT_EQ(row.worker, r.WorkerRecorded());
+        EXPECT_EQ(row.workersStarted, static_cast<int>(p.runIds.size()));
+        EXPECT_EQ(row.opens, static_cast<int>(std::count(p.calls.begin(), p.calls.end(), "open")));
+        EXPECT_EQ(row.closes, static_cast<int>(std::count(p.calls.begin(), p.calls.end(), "close")));
+        EXPECT_EQ(row.minusOne, p.texts[IDC_LEFT_LEVEL] == L"-1" && p.texts[IDC_RIGHT_LEVEL] == L"-1");
+        const Line line = p.lines.empty() ? NoLine
+                          : p.lines.back() == CastResult::DeviceFailed ? Failed
+                          : p.lines.back() == CastResult::DeviceLost   ? LostLine
+                          : p.lines.back() == CastResult::Stopped      ? Stopped
+                                                                       : NoLine;
+        EXPECT_EQ(row.line, line);
+        unsigned dropped = 0;
+        for (const RecordingEnding& end : w.endings) dropped = end.dropped ? end.dropped : dropped;
+        EXPECT_EQ(row.dropped, dropped);
+        // The one message of a failure that ended a run: after the run ended, naming the device,
+        // saying the run stopped and what to do, the engine's words after it.
+        if (row.msg == None) {
+            EXPECT_TRUE(p.messages.empty()) << (p.messages.empty() ? "" : "a message");
+            continue;
+        }
+        ASSERT_EQ(1u, p.messages.size());
+        const std::wstring& m = p.messages[0];
+        const int head = row.msg == Lost ? TXT_RECORDING_LOST_END : TXT_RECORDING_OPEN_FAILED_END;
+        EXPECT_NE(std::wstring::npos, m.find(std::wstring(L"录音设备: Monitor of lossy") + PanelTextIn(head, Language::Chinese)));
+        EXPECT_NE(std::wstring::npos, m.find(PanelTextIn(TXT_RECORDING_RUN_STOPPED, Language::Chinese)));
+        EXPECT_NE(std::wstring::npos, m.find(L"Audio Device"));
+        if (!w.endings.back().detail.empty()) {
+            const std::string& words = w.endings.back().detail;
+            EXPECT_NE(std::wstring::npos, m.find(L"\r\n\r\n" + std::wstring(words.begin(), words.end())))
+                << "the engine's words follow";
+        }
+        // The run had ended (its worker told to stop, its summary shown) when the message was asked for.
+        const auto at = std::find(p.calls.begin(), p.calls.end(), "message");
+        ASSERT_NE(p.calls.begin(), at);
+        EXPECT_EQ("stop worker", *(at - 1));
+        EXPECT_FALSE(p.summaries.empty()) << "the run's summary is in the status line";
+    }
+}
+
+// The failure message in the panel's language: English on an English panel, the engine's words
+// after the panel's.
+TEST(RecordingFailureMessage, SpeaksThePanelsLanguage) {
+    const std::wstring en = RecordingFailureMessage(RecordingEnd::OpenFailed, L"Mic (USB)", true,
+                                                    "WASAPI:8889000f:IAudioClient::Initialize() failed", Language::English);
+    EXPECT_EQ(L"The recording device \"Mic (USB)\" could not be opened. Fishing has stopped.\r\nPlease pick another "
+              L"entry in \"Audio Device\", then start again.\r\n\r\nWASAPI:8889000f:IAudioClient::Initialize() failed",
+              en);
+    const std::wstring zh = RecordingFailureMessage(RecordingEnd::DeviceLost, L"耳机", false, "", Language::Chinese);
+    EXPECT_EQ(L"录音设备“耳机”已断开或不再工作。\r\n请在“Audio Device”中选择另一个录音设备，然后重新开始。", zh);
 }
 
 // "结束钓鱼" a moment after a loot click: the worker may count that catch only after the
@@ -507,7 +700,7 @@ TEST_F(RunControlTest, CatchCountedAfterTheStopReachesCountersAndSummary) {
     rc.OnWorkerEnded(id, CycleEnd::Stopped);    // nothing new
     EXPECT_EQ(2u, panel.summaries.size());
 
-    rc.OnAudioClosed(kWaveInCloseMessage);
+    Closed();
     rc.OnStart();
     ++run->m_iSuccessCount;                     // the old run's worker, very late
     rc.OnWorkerEnded(id, CycleEnd::Stopped);

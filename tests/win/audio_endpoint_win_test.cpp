@@ -13,7 +13,6 @@
 #include "audio/audio_text_win.h"
 #include "audio/endpoint_engine_win.h"
 #include "tests/win/audio_tone_win.h"
-#include "box_answerer.h"
 
 namespace {
 
@@ -35,10 +34,19 @@ class EndpointWinTest : public ::testing::Test {
 protected:
     HWND host = nullptr;
     std::unique_ptr<CEndpointRecorder> rec;
-    std::atomic<int> closes{0};
+    std::atomic<int> closes{0};   // every end: closed, lost or failed to open
+    std::atomic<int> opened{0};
+    RecordingEvent lastEnd = RecordingEvent::Closed;
+    std::string lastDetail;
 
-    static void OnNotify(UINT msg, void* owner) {
-        if (msg == MM_WIM_CLOSE) ++static_cast<EndpointWinTest*>(owner)->closes;
+    static void OnNotify(RecordingEvent e, const std::string& detail, void* owner) {
+        auto* self = static_cast<EndpointWinTest*>(owner);
+        if (e == RecordingEvent::Opened) ++self->opened;
+        if (e == RecordingEvent::Closed || e == RecordingEvent::Lost || e == RecordingEvent::OpenFailed) {
+            self->lastEnd = e;
+            self->lastDetail = detail;
+            ++self->closes;
+        }
     }
     void SetUp() override {
         WNDCLASSEXW wc{};
@@ -52,7 +60,7 @@ protected:
         ASSERT_NE(nullptr, host);
         rec.reset(new CEndpointRecorder);
         ASSERT_TRUE(rec->Create(host, &EndpointWinTest::OnNotify, this));
-        EXPECT_EQ(1, rec->GetState());
+        EXPECT_EQ(EngineState::Ready, rec->GetState());
     }
     void TearDown() override {
         rec.reset();
@@ -66,7 +74,8 @@ protected:
         const int before = closes;
         rec->Stop();
         ASSERT_TRUE(AudioPumpUntil(5000, [&] { return closes > before; }));
-        EXPECT_EQ(1, rec->GetState());
+        EXPECT_EQ(EngineState::Ready, rec->GetState());
+        EXPECT_EQ(RecordingEvent::Closed, lastEnd);
     }
 };
 
@@ -95,11 +104,14 @@ TEST_F(EndpointWinTest, ListOffersOnlyWhatRecords) {
     // Each listed entry opens and closes without a message.
     for (const auto& e : entries) {
         rec->SetEndpoint(e.endpointId, e.kind == AudioDeviceEntry::Kind::Loopback);
-        ASSERT_TRUE(rec->StartRecord()) << e.name;
-        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return rec->Publications() > 3 || closes > 0; })) << e.name;
+        opened = 0;
+        const int32_t before = rec->Publications();
+        rec->Open();
+        ASSERT_TRUE(AudioPumpUntil(5000, [&] { return (opened > 0 && rec->Publications() > before + 3) || closes > 0; }))
+            << e.name;
         EXPECT_EQ(0, closes.load()) << e.name << " ended by itself";
+        EXPECT_EQ(1, opened.load()) << e.name << ": its open is reported once";
         StopAndWaitClose();
-        EXPECT_FALSE(rec->EndedByDeviceLoss());
         closes = 0;
     }
 }
@@ -112,9 +124,10 @@ TEST_F(EndpointWinTest, ToneThroughTheMonitorReachesTheLevels) {
     rec->SetEndpoint(monitor.endpointId, false);
     AudioTonePlayer tone;
     ASSERT_TRUE(tone.ok());
-    ASSERT_TRUE(rec->StartRecord());
-    EXPECT_EQ(2, rec->GetState());
-    EXPECT_TRUE(rec->StartRecord()) << "already recording";
+    rec->Open();
+    EXPECT_EQ(EngineState::Recording, rec->GetState());
+    rec->Open();  // already recording: nothing happens
+    EXPECT_EQ(0, closes.load());
     ASSERT_TRUE(WaitLevels(5000, Quiet)) << rec->LeftLevel().get();
     const double t0 = AudioNowMs();
     ASSERT_TRUE(tone.Play(kTone, 1500));
@@ -125,24 +138,24 @@ TEST_F(EndpointWinTest, ToneThroughTheMonitorReachesTheLevels) {
     ASSERT_TRUE(WaitLevels(5000, Quiet)) << rec->LeftLevel().get();
     StopAndWaitClose();
     // Stopped: the state allows a new recording, which hears again.
-    ASSERT_TRUE(rec->StartRecord());
+    rec->Open();
     ASSERT_TRUE(tone.Play(kTone, 1500));
     EXPECT_TRUE(WaitLevels(5000, NearTone)) << rec->LeftLevel().get();
     tone.Silence();
     StopAndWaitClose();
 }
 
-// An endpoint that is not there (unplugged since the list was made) ends the recording as a
-// closed device does, after telling why; a stop from another thread ends a recording too.
-TEST_F(EndpointWinTest, MissingEndpointEndsLikeAClosedDevice) {
+// An endpoint that is not there (unplugged since the list was made) reports a failed open with
+// the system's code, off the owner's thread and without a message box of its own.
+TEST_F(EndpointWinTest, MissingEndpointReportsAFailedOpen) {
     rec->SetEndpoint(L"{0.0.1.00000000}.{00000000-0000-0000-0000-000000000000}", false);
-    BoxAnswerer answer;
-    ASSERT_TRUE(rec->StartRecord());
+    rec->Open();
     ASSERT_TRUE(AudioPumpUntil(10000, [&] { return closes > 0; }));
-    const std::wstring text = answer.Text();
-    EXPECT_EQ(0u, text.rfind(L"WASAPI:", 0)) << AudioUtf8(text);
-    EXPECT_NE(std::wstring::npos, text.find(L"failed")) << AudioUtf8(text);
-    EXPECT_EQ(1, rec->GetState());
+    EXPECT_EQ(RecordingEvent::OpenFailed, lastEnd);
+    EXPECT_EQ(0u, lastDetail.rfind("WASAPI:", 0)) << lastDetail;
+    EXPECT_NE(std::string::npos, lastDetail.find("failed")) << lastDetail;
+    EXPECT_EQ(0, opened.load());
+    EXPECT_EQ(EngineState::Ready, rec->GetState());
     EXPECT_EQ(0, rec->LeftLevel().get());
 }
 
@@ -151,12 +164,12 @@ TEST_F(EndpointWinTest, StopFromAnotherThreadEndsOnlyTheRecordingItSaw) {
     ASSERT_FALSE(monitor.endpointId.empty());
     rec->SetEndpoint(monitor.endpointId, false);
     std::thread([&] { rec->Stop(); }).join();  // before any recording: no effect
-    ASSERT_TRUE(rec->StartRecord());
+    rec->Open();
     // Any stop request of the earlier call would have been handled by the time levels come.
     ASSERT_TRUE(AudioPumpUntil(5000, [&] { return rec->Publications() > 5; }));
-    EXPECT_EQ(2, rec->GetState());
+    EXPECT_EQ(EngineState::Recording, rec->GetState());
     EXPECT_EQ(0, closes.load());
     std::thread([&] { rec->Stop(); }).join();
     ASSERT_TRUE(AudioPumpUntil(5000, [&] { return closes > 0; }));
-    EXPECT_EQ(1, rec->GetState());
+    EXPECT_EQ(EngineState::Ready, rec->GetState());
 }

@@ -140,7 +140,7 @@ int BenchEndpoint(HWND host) {
     AudioTonePlayer tone;
     if (!tone.ok()) return 1;
     const double start = AudioNowMs();
-    if (!rec.StartRecord()) return 1;
+    rec.Open();
     if (!AudioPumpUntil(5000, [&] { return rec.Publications() >= 1; })) {
         std::printf("the endpoint publishes nothing\n");
         return 1;
@@ -202,7 +202,7 @@ int BenchEndpoint(HWND host) {
 
     const double s0 = AudioNowMs();
     rec.Stop();
-    AudioPumpUntil(3000, [&] { return rec.GetState() == 1; });
+    AudioPumpUntil(3000, [&] { return rec.GetState() == EngineState::Ready; });
     std::printf("stop to close: %.0f ms\n", AudioNowMs() - s0);
     return 0;
 }
