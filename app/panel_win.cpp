@@ -298,6 +298,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
             if (m_bWritingLevels) return;
             UpdateFromControls(); return;
         case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+        case IDC_DEAF_CASTS:
             UpdateFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
             OnCropEdgeChanged(id); return;
@@ -308,6 +309,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         else if (id == IDC_GAME_LIST) OnSelectGameWindow();
         else if (id == IDC_AUDIO_DEVICE) OnSelectAudioDevice();
         else if (id == IDC_CAPTURE_SOURCE) OnSelectCaptureSource();
+        else if (id == IDC_BITE_RULE) OnSelectBiteRule();
         return;
     }
 }
@@ -434,6 +436,9 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     ReadSettings(*this, doc, kClickPointKeys);
     ReadCaptureSource(*this, doc);
     FillCaptureSourceList();
+    ReadBiteRule(*this, doc);
+    FillBiteRuleList();
+    ReadDeafCasts(*this, doc);
 }
 
 void CBrimlowDlg::FillCaptureSourceList() {
@@ -456,7 +461,9 @@ void CBrimlowDlg::SaveConfig() {
     // The members as they stand; the controls are not read again first.
     IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_rememberedDevice);
     if (st != IniStatus::Ok) {
-        ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
+        // A failed save never touches the file: one that is there now was there before.
+        const bool kept = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        ShowMessage(SettingsFileErrorText(st, true, path, kept).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessage(PanelTextOf(TXT_SAVED));
@@ -479,6 +486,7 @@ void CBrimlowDlg::LoadConfig() {
     }
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
     SendDlgItemMessageW(m_hWnd, IDC_CAPTURE_SOURCE, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
+    SendDlgItemMessageW(m_hWnd, IDC_BITE_RULE, CB_SETCURSEL, static_cast<WPARAM>(m_iBiteRule.get()), 0);
     SetSliderPositions();
     UpdateDataToControls();
 }
