@@ -37,7 +37,7 @@ int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM foun
 std::wstring CjkOnly(const std::wstring& chars) {
     std::wstring out;
     for (wchar_t c : chars)
-        if (c >= 0x2E80) out += c;
+        if ((c >= 0x2E80 && c < 0xE000) || (c >= 0xFF00 && c <= 0xFFEF)) out += c;
     return out;
 }
 
@@ -48,7 +48,9 @@ BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
 
 BOOL CALLBACK CollectText(HWND child, LPARAM out) {
     wchar_t text[512] = L"";
-    if (GetWindowTextW(child, text, 512) > 0) reinterpret_cast<std::vector<std::wstring>*>(out)->emplace_back(text);
+    // An icon's "text" is its resource number (0xFFFF, number), not a caption.
+    if (GetWindowTextW(child, text, 512) > 0 && text[0] != 0xFFFF)
+        reinterpret_cast<std::vector<std::wstring>*>(out)->emplace_back(text);
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
 #include "fishing/cycle_host_win.h"
 #include "fishing/game_rights_win.h"
@@ -249,7 +250,7 @@ void CBrimlowDlg::WriteCastLogAtClose() {
     std::swprintf(count, 160, PanelTextOf(TXT_LOG_LOST_AT_CLOSE), static_cast<int>(left));
     const std::wstring text = std::wstring(count) + L"\n" + m_castLog->Path() + L"\n" + PanelTextOf(TXT_LOG_LOST_AT_CLOSE_END);
     // The panel's window is gone by now.
-    MessageBoxW(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    FontedMessageBox(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 // ------------------------------------------------------------------ the end

@@ -36,11 +36,21 @@ void FitBoxToFont(HWND box, HFONT font) {
         GetWindowRect(textCtl, &rc);
         MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rc), 2);
         const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-        RECT need{0, 0, w, 0};
+        // The box was as wide as its text's lines in the old font (up to a limit): as wide again
+        // in the new one, so a short message stays on one line, and never wider than the limit.
+        RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int limit = (work.right - work.left) * 3 / 5;
+        RECT lines{0, 0, 0, 0}, need{0, 0, 0, 0};
         {
             HDC dc = GetDC(textCtl);
             HGDIOBJ old = SelectObject(dc, font);
+            DrawTextW(dc, text.c_str(), -1, &lines, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+            int width = lines.right < w ? w : lines.right;
+            if (width > limit && limit > w) width = limit;
+            need.right = width;
             DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            if (need.right < width) need.right = width;
             SelectObject(dc, old);
             ReleaseDC(textCtl, dc);
         }

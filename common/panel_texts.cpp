@@ -36,11 +36,13 @@ const PanelText kPanelTexts[] = {
     {IDC_AUTO_THRESHOLD, L"自动门限", L"Auto level"},
     {IDC_PICK_COLOUR, L"取色", L"Pick"},
     // ---- labels without an ID, by their template caption
-    {0, L"翻页:", L"Casts:"},
-    {0, L"成功:", L"Fish:"},
-    {0, L"失败:", L"Fail:"},
-    {0, L"异常:", L"Lost:"},
-    {0, L"用时:", L"Time:"},
+    // The counters' labels go without a colon in English: their words fill the room before the
+    // values, and the colon's width is the gap the Chinese labels leave.
+    {0, L"翻页:", L"Casts"},
+    {0, L"成功:", L"Fish"},
+    {0, L"失败:", L"Fail"},
+    {0, L"异常:", L"Lost"},
+    {0, L"用时:", L"Time"},
     {0, L"等待拾取时间：", L"Loot wait:"},
     {0, L"边缘裁剪：", L"Crop:"},
     {0, L"设置", L"Settings"},

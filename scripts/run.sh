@@ -76,6 +76,7 @@ fi
 source "$FW_ROOT/scripts/services.sh"
 pids=()
 fenwater_pid=""
+desktop=()
 # The Linux processes of Fenwater.exe in this prefix (a Wine program is one Linux process whose
 # command line is its Windows path), so the command can wait for the program itself: a launcher
 # such as "wine explorer /desktop=..." returns as soon as the program has started.
@@ -83,16 +84,20 @@ fenwater_pids() {
   local p env_prefix
   for p in $(pgrep -f 'Fenwater\.exe' 2>/dev/null || true); do
     [ "$p" = $$ ] && continue
-    tr '\0' '\n' < "/proc/$p/cmdline" 2>/dev/null | head -n1 | grep -qi 'Fenwater\.exe$' || continue
-    env_prefix=$(tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p' | head -n1)
-    [ -z "$env_prefix" ] || [ "${env_prefix%/}" = "${WINEPREFIX%/}" ] || continue
+    # Its first word is the program (a launcher's is explorer.exe or start.exe, with Fenwater.exe
+    # among its arguments, all in one word).
+    tr '\0' '\n' 2>/dev/null < "/proc/$p/cmdline" | head -n1 | grep -qiE '^([^ ]*\\)?Fenwater\.exe$|^[a-z]:\\.*\\Fenwater\.exe$' || continue
+    tr '\0' '\n' 2>/dev/null < "/proc/$p/cmdline" | head -n1 | grep -qiE 'explorer\.exe|start\.exe|/desktop' && continue
+    env_prefix=$(tr '\0' '\n' 2>/dev/null < "/proc/$p/environ" | sed -n 's/^WINEPREFIX=//p' | head -n1)
+    [ "${env_prefix%/}" = "${WINEPREFIX%/}" ] || continue  # another prefix's
     echo "$p"
   done
 }
 # Asks the panel to close as its close box does (WM_CLOSE), then waits a little for it.
 close_fenwater() {
   [ -n "$fenwater_pid" ] && kill -0 "$fenwater_pid" 2>/dev/null || return 0
-  (cd "$play" && "$wine_cmd" taskkill /im Fenwater.exe >/dev/null 2>&1) || true
+  # From inside the panel's desktop: a program sees only the windows of its own desktop.
+  (cd "$play" && "$wine_cmd" "${desktop[@]}" taskkill /im Fenwater.exe >/dev/null 2>&1) || true
   for _ in $(seq 50); do kill -0 "$fenwater_pid" 2>/dev/null || return 0; sleep 0.2; done
   kill "$fenwater_pid" 2>/dev/null || true
 }

@@ -2,7 +2,8 @@
 # Runs every Fenwater test on this machine, installing what is missing first:
 #   set-up (packages, OpenCV for mingw, Wine prefix) -> both builds -> native tests (ctest)
 #   -> Windows-side tests under Wine, in two halves side by side, each with its own Wine prefix,
-#      Xvfb display and PulseAudio null sink (FW_WINE_SHARDS=1 runs them in one go).
+#      Xvfb display and PulseAudio null sink (FW_WINE_SHARDS=1 runs them in one go); beside them
+#      scripts/test_plain_prefix.sh (prefixes made by wineboot alone, the run command in one).
 # Prints a line per finished test (per suite for the quick native tests) while it runs, every
 # failure in full at the end with the path of its log, and the total time.
 # Ends with one line "N passed, N failed" over all suites; exits non-zero on any failure.
@@ -86,6 +87,12 @@ if [ -f "$wintests" ]; then
   wineserver -k 2>/dev/null || true
   fw_note "$total tests in $shards halves side by side, then the locale suites under zh_CN.GBK (logs: $FW_BUILD/windows-tests.*.log)"
   rm -f "$FW_BUILD"/windows-tests.*.log "$FW_BUILD"/windows-tests.*.rc
+  if [ -z "${FW_WINTEST_FILTER:-}" ]; then
+    # Beside the halves (it mostly waits): prefixes our set-up did not make, and the run command
+    # in one of them without a display; prefixes, display and sound server of its own.
+    "$FW_ROOT/scripts/test_plain_prefix.sh" > "$FW_BUILD/plain-prefix.log" 2>&1 < /dev/null &
+    plain_pid=$!
+  fi
   pids=(); followers=()
   for ((k = 0; k < shards; k++)); do
     logs+=("$FW_BUILD/windows-tests.$k.log")
@@ -97,6 +104,15 @@ if [ -f "$wintests" ]; then
   done
   for pid in "${pids[@]}" "${followers[@]}"; do wait "$pid"; done
   [ -z "${FW_WINTEST_FILTER:-}" ] && logs+=("$FW_BUILD/windows-tests.zh.log")
+  if [ -n "${plain_pid:-}" ]; then
+    wait "$plain_pid"; plain_rc=$?
+    grep -aE '^\[ +(OK|FAILED) +\]' "$FW_BUILD/plain-prefix.log" | sed 's/^/plain  /'
+    p=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1/p' "$FW_BUILD/plain-prefix.log" | tail -n1)
+    f=$(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\2/p' "$FW_BUILD/plain-prefix.log" | tail -n1)
+    passed=$((passed + ${p:-0})); failed=$((failed + ${f:-0}))
+    [ "$plain_rc" = 0 ] || [ "${f:-0}" -gt 0 ] || { failed=$((failed + 1)); echo "plain-prefix tests exited with $plain_rc (log: $FW_BUILD/plain-prefix.log)"; }
+    logs+=("$FW_BUILD/plain-prefix.log" "$FW_BUILD/plain-prefix-tests.log")
+  fi
   fw_gtest_progress zh_CN < "$FW_BUILD/windows-tests.zh.log" 2>/dev/null | grep -v ' suite ' || true
   for ((k = 0; k < shards; k++)); do
     l="$FW_BUILD/windows-tests.$k.log"; before=$failed

@@ -38,17 +38,17 @@ cat > "$nocjk_conf" <<EOF
 </fontconfig>
 EOF
 
-make_prefix() {  # make_prefix DIR: wineboot alone, nothing else (no font mapping, no registry)
-  local dir=$1
+make_prefix() {  # make_prefix DIR [VAR=value...]: wineboot alone (no font mapping, no registry)
+  local dir=$1; shift
   [ -f "$dir/.fenwater-plain" ] && return 0
   fw_note "making the plain Wine prefix $dir (wineboot alone)"
   rm -rf "$dir"; mkdir -p "$(dirname "$dir")"
-  (export WINEPREFIX="$dir"; DISPLAY= wine wineboot -i >/dev/null 2>&1; wineserver -w) || true
+  (export WINEPREFIX="$dir"; env "$@" DISPLAY= wine wineboot -i >/dev/null 2>&1; wineserver -w) || true
   [ -f "$dir/system.reg" ] || fw_die "wineboot did not make $dir"
   touch "$dir/.fenwater-plain"
 }
 make_prefix "$plain"
-FONTCONFIG_FILE="$nocjk_conf" make_prefix "$nocjk"
+make_prefix "$nocjk" FONTCONFIG_FILE="$nocjk_conf"
 
 export FW_DISPLAY_NUM=${FW_DISPLAY_NUM:-$((700 + $(printf '%s' "plain$suffix" | cksum | cut -d' ' -f1) % 200))}
 source "$FW_ROOT/scripts/services.sh"
@@ -65,7 +65,9 @@ run_gtest() {  # run_gtest PREFIX KIND FILTER [env...]
   WINEPREFIX="$prefix" wineserver -w 2>/dev/null || true
   return $rc
 }
-winepath_of() { WINEPREFIX="$1" winepath -w "$2" 2>/dev/null || echo "Z:${2//\//\\}"; }
+# Z: is the root in every prefix; no winepath, which would start the prefix without the test's
+# font path.
+winepath_of() { echo "Z:${2//\//\\}"; }
 
 fw_step "captions in a plain prefix, with and without a CJK font"
 run_gtest "$plain" fonts 'PlainPrefix.EveryCaption*'
@@ -77,13 +79,18 @@ fw_gtest_failures "$log" 2>/dev/null || true
 
 fw_step "scripts/run.sh --prefix in the plain prefix, without a display"
 # What the prefix holds before (registry and files), to show that the run adds only C:\Fenwater.
+# Left out: the keys where Wine itself records the display devices it finds at every start (any
+# program, the game too, rewrites them with the display of the moment) and keys' write times.
 snapshot() {
   (cd "$plain" && find . -path ./drive_c/Fenwater -prune -o -type f -print | grep -v '^./.fenwater-plain$' | sort
-   for r in system.reg user.reg userdef.reg; do grep -v '^#time=' "$r" 2>/dev/null | grep -v '^\[.*\] [0-9]*$'; done) | md5sum
+   for r in system.reg user.reg userdef.reg; do
+     awk '/^\[/ { skip = ($0 ~ /CurrentControlSet\\\\(Enum|Control\\\\(Class|Video|DeviceClasses))\\\\|DEVICEMAP\\\\VIDEO/) }
+          !skip && !/^#time=/ { sub(/\] [0-9]+$/, "]"); print }' "$r" 2>/dev/null
+   done)
 }
 WINEPREFIX="$plain" wineserver -k 2>/dev/null || true
 rm -rf "$plain/drive_c/Fenwater"
-before=$(snapshot)
+snapshot > "$FW_BUILD/plain-prefix-before.txt"
 runlog="$FW_BUILD/plain-prefix-run.log"
 # No display: run.sh starts a virtual one of its own; FW_NO_BUILD-like speed: the build is done.
 (env -u DISPLAY FW_DISPLAY_NUM=$((FW_DISPLAY_NUM + 1)) FW_JOBS=1 bash "$FW_ROOT/scripts/run.sh" --prefix "$plain" > "$runlog" 2>&1 < /dev/null) &
@@ -105,7 +112,8 @@ ok=1; why="the panel could not be closed (see $runlog)"
 if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
   # The panel's window closed as by its close box (WM_CLOSE), from inside the same prefix.
   disp=$(sed -n 's/.*virtual display \(:[0-9]*\).*/\1/p' "$runlog" | head -n1)
-  (cd "$plain/drive_c/Fenwater" && DISPLAY="$disp" WINEPREFIX="$plain" wine taskkill /im Fenwater.exe >/dev/null 2>&1) || true
+  # taskkill runs in the panel's desktop: a program sees only the windows of its own desktop.
+  (cd "$plain/drive_c/Fenwater" && DISPLAY="$disp" WINEPREFIX="$plain" wine explorer /desktop=Fenwater,1180x760 taskkill /im Fenwater.exe >/dev/null 2>&1) || true
   for _ in $(seq 120); do kill -0 $run 2>/dev/null || break; sleep 0.5; done
   if kill -0 $run 2>/dev/null; then why="run.sh still runs 60 s after the panel was closed"
   elif kill -0 "$pid" 2>/dev/null; then why="run.sh ended but Fenwater.exe still runs"
@@ -116,9 +124,9 @@ verdict "RunCommand.EndsWhenThePanelIsClosed" $ok "$why"
 kill $run 2>/dev/null; wait $run 2>/dev/null
 WINEPREFIX="$plain" wineserver -k 2>/dev/null || true
 WINEPREFIX="$plain" wineserver -w 2>/dev/null || true
-after=$(snapshot)
-ok=1; why="the prefix changed outside C:\\Fenwater"
-if [ "$before" = "$after" ] && [ -f "$plain/drive_c/Fenwater/Fenwater.exe" ] && [ -f "$plain/drive_c/Fenwater/Config.ini" ]; then ok=0; fi
+snapshot > "$FW_BUILD/plain-prefix-after.txt"
+ok=1; why="the prefix changed outside C:\\Fenwater: $(diff "$FW_BUILD/plain-prefix-before.txt" "$FW_BUILD/plain-prefix-after.txt" | head -n 8 | tr '\n' ' ')"
+if cmp -s "$FW_BUILD/plain-prefix-before.txt" "$FW_BUILD/plain-prefix-after.txt" && [ -f "$plain/drive_c/Fenwater/Fenwater.exe" ] && [ -f "$plain/drive_c/Fenwater/Config.ini" ]; then ok=0; fi
 verdict "RunCommand.ChangesNothingInThePrefixButItsFolder" $ok "$why"
 [ -f "$FW_BUILD/panel.png" ] && cp "$FW_BUILD/panel.png" "$shots/run-without-display.png"
 

@@ -43,7 +43,7 @@ TEST(PanelTexts, ChineseIsTheDefaultAndTheSettingPicksEnglishOnlyBy1) {
 
     SetLanguage(Language::English);
     EXPECT_STREQ(L"中文", PanelTextOf(TXT_LANGUAGE_MENU));
-    EXPECT_STREQ(L"Casts:", LabelTextIn(L"翻页:", CurrentLanguage()));
+    EXPECT_STREQ(L"Casts", LabelTextIn(L"翻页:", CurrentLanguage()));
     SetLanguage(Language::Chinese);
     EXPECT_STREQ(L"翻页:", LabelTextIn(L"翻页:", CurrentLanguage()));
     EXPECT_EQ(nullptr, LabelTextIn(L"no such label", Language::English));

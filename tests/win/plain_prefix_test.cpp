@@ -33,10 +33,13 @@ std::wstring PanelFace(HWND panel) {
 }
 
 std::string Narrow(const std::wstring& w) {
+    std::string hex;
+    for (wchar_t c : w)
+        if (c < 0x20 || c >= 0xE000) hex += " U+" + std::to_string(static_cast<unsigned>(c));
     std::string s(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), static_cast<int>(s.size()), nullptr, nullptr);
     if (!s.empty()) s.pop_back();
-    return s;
+    return s + hex;
 }
 
 bool HasCjk(const std::wstring& t) {
@@ -49,7 +52,7 @@ bool HasCjk(const std::wstring& t) {
 void ExpectReadable(HWND window, const std::wstring& face, LRESULT font, int* cjkCaptions) {
     for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         const std::wstring text = PanelDriver::Text(c);
-        if (text.empty()) continue;
+        if (text.empty() || text[0] == 0xFFFF) continue;  // no caption, or an icon's resource number
         if (HasCjk(text)) ++*cjkCaptions;
         EXPECT_EQ(0, MissingGlyphsOfFace(face, CharactersOf({text})))
             << Narrow(text) << " (control " << GetDlgCtrlID(c) << ") in " << Narrow(face);

@@ -508,12 +508,22 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
     }
     std::vector<std::wstring> shown;
     for (HWND c = GetWindow(p.Panel(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) shown.push_back(PanelDriver::Text(c));
-    for (const wchar_t* label : {L"Casts:", L"Loot wait:", L"Settings", L"Options", L"Loot key:"})
+    for (const wchar_t* label : {L"Casts", L"Loot wait:", L"Max wait:", L"Settings", L"Options", L"Loot key:"})
         EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), label)) << Narrow(label);
     // No Chinese left on the English panel (the game's title is not among the panel's texts).
     for (const auto& t : shown)
         for (wchar_t ch : t) EXPECT_FALSE(ch >= 0x4E00 && ch <= 0x9FFF) << Narrow(t);
     EXPECT_EQ("", Join(TextsThatDoNotFit(p.Panel()))) << "English texts that do not fit";
+    // The counters' labels end a few pixels before their values, as the Chinese ones do.
+    for (const auto& [label, value] : {std::pair<const wchar_t*, int>{L"Time", 1026}, {L"Casts", 1022},
+                                       {L"Fish", 1023}, {L"Fail", 1024}, {L"Lost", 1025}}) {
+        HWND l = FindWindowExW(p.Panel(), nullptr, L"Static", label);
+        ASSERT_NE(nullptr, l) << Narrow(label);
+        RECT lr, vr;
+        GetWindowRect(l, &lr);
+        GetWindowRect(p.Item(value), &vr);
+        EXPECT_GE(vr.left - (lr.left + TextWidth(p.Panel(), label)), 3) << Narrow(label) << " touches its value";
+    }
     Shot(L"panel-english");
 
     // A message box in English: the validation of an emptied edit.

@@ -339,7 +339,8 @@ TEST_F(Tuning, PickColourFollowsTheScreenSourceAndWaitsForTheRunToEnd) {
     ASSERT_TRUE(GetWindowRect(PickWindow(), &pr));
     CaptureSet onScreen(GameRect{pr.left, pr.top, pr.right, pr.bottom}, pr.right - pr.left, pr.bottom - pr.top,
                         PictureSource::Screen);
-    FishingSettings none;
+    FishingSettings none;  // the whole window: no margins
+    none.m_iCropL = 0; none.m_iCropT = 0; none.m_iCropR = 0; none.m_iCropB = 0;
     ASSERT_TRUE(WaitUntil([&] {
         if (CaptureGameWindow(onScreen, PickWindow(), CaptureKind::AfterCast, none, BobberBox{}) != CaptureStatus::Ok)
             return false;
