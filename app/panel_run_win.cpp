@@ -103,6 +103,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
     if (!dlg_.m_castLog) dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
+    dlg_.m_castLog->NewRun();
     setup.castLog = dlg_.m_castLog;
     const HWND panel = dlg_.m_hWnd;
 

@@ -89,6 +89,7 @@ int StatusRoom(const PanelDriver& p) {
 }
 
 std::string Narrow(const std::wstring& w);
+void Shot(const wchar_t* name);  // a picture of the screen when asked for (below)
 
 std::string CastLogHeaderText() { return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms\r\n"; }
 
@@ -259,6 +260,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
         const int castsAtHold = Counter(1022);
         ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == L"记录文件被占用，1 行等待写入"; }, 60000, 20))
             << "said once that the record waits; now " << Narrow(p.Text(kStatus));
+        Shot(L"record-waiting");
         // Four casts begin: at least three have ended while held, whenever the hold began.
         ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 4; }, 120000, 50));
         EXPECT_EQ(before, p.ReadFile(L"Fenwater-log.csv")) << "nothing was written while held";
