@@ -72,6 +72,7 @@ void CBrimlowDlg::ApplyLanguage() {
     // The loot-key list keeps its selection (and so m_iGetKey) while its texts change.
     FillLootKeyList();
     FillCaptureSourceList();
+    FillBiteRuleList();
     RetextTuning();  // the status line's tuning text, if it is still there
 
     HWND games = Item(IDC_GAME_LIST);

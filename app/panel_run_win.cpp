@@ -95,6 +95,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.ApplyPendingAudioDevice();
     setup.leftLevel = &dlg_.m_recording->LeftLevel();
     setup.rightLevel = &dlg_.m_recording->RightLevel();
+    setup.endpointLevels = dlg_.m_recording != &dlg_.m_waveInRecording;
     // The primary screen in physical pixels (the program is DPI-aware), read afresh for every
     // run: the player may have changed the resolution since the panel opened, and the absolute
     // mouse coordinates are fractions of exactly that size.
@@ -149,6 +150,7 @@ void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t e
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
 void CBrimlowDlg::OnStart() {
+    ClosePickWindow();  // its topmost picture would catch the run's loot clicks
     // A recording that "试听" holds is simply taken over: the run's start finds it running.
     if (m_bListening) {
         m_bListening = false;
@@ -205,14 +207,27 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
                          m_retiring.end());
         return true;
     }
-    case WM_FISHING_RUN_ENDED:
-        m_run.OnWorkerEnded(runId, static_cast<CycleEnd>(lp));
+    case WM_FISHING_RUN_ENDED: {
+        const auto how = static_cast<CycleEnd>(lp);
+        const bool ours = m_run.WorkerRecorded() && runId == m_run.CurrentRunId();
+        m_run.OnWorkerEnded(runId, how);
         m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),
                                         [](const WorkerThread& w) { return w.Ended(); }),
                          m_retiring.end());
+        // A deaf run has ended (worker, audio stop, summary) before its message goes up, so a
+        // player who is away finds it stopped, not casting on behind a box.
+        if (ours && how == CycleEnd::Deaf) ShowDeafRunMessage();
         return true;
     }
+    }
     return false;
+}
+
+void CBrimlowDlg::ShowDeafRunMessage() {
+    const auto run = m_run.CurrentRun();
+    wchar_t text[512];
+    std::swprintf(text, 512, PanelTextOf(TXT_DEAF_RUN), run ? static_cast<int>(run->m_iQuietCasts) : 0);
+    ShowMessage(text, MB_OK | MB_ICONWARNING);
 }
 
 // ------------------------------------------------------------------ the record of casts

@@ -22,6 +22,7 @@
 #include "vision/window_capture_win.h"
 
 #include "app/data_exchange.h"
+#include "app/panel_font_win.h"
 #include "audio/level_watch.h"
 #include "app/resource.h"
 #include "app/settings_file.h"
@@ -43,6 +44,7 @@ public:
 
     HWND m_hWnd = nullptr;   // the panel's window while it is open
     HICON m_hIcon = nullptr; // icon 128
+    PanelFont m_font;        // the captions' font where the template's lacks their glyphs
 
     // ---- data exchange (every bound edit and check box, in the table's order)
     void UpdateDataToControls();    // members -> controls
@@ -142,6 +144,7 @@ public:
     void OnAudioClosed(UINT message);  // the audio engine's notifications
     // Messages of the worker (WM_FISHING_*); returns false for any other message.
     bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void ShowDeafRunMessage();        // after a run stopped for hearing nothing
     void OnPanelClosing();           // WM_DESTROY: ask the run to stop, wait for nothing
     void EndRunForExit();            // first step of the panel's destruction
 
@@ -191,6 +194,9 @@ public:
     void OnSliderScroll();           // WM_HSCROLL of any slider
     void OnSelectLootKey();          // 1047 selection changed
     void OnSelectCaptureSource();    // 1161 selection changed: used by the next "初始化"
+    // The bite rule (panel_bite_rule_win.cpp): 1191 changed takes effect at the next listen pass.
+    void OnSelectBiteRule();
+    void FillBiteRuleList();         // in the current language, keeping the rule selected
 
     // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
     // language, the record of casts and the summary of a run

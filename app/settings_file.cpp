@@ -37,6 +37,22 @@ void ReadCaptureSource(FishingSettings& s, const IniDocument& doc) {
     s.m_iCaptureSource = v >= 0 && v <= 2 ? v : 0;
 }
 
+const char kBiteRuleKey[] = "BiteRule";
+
+void ReadBiteRule(FishingSettings& s, const IniDocument& doc) {
+    const int32_t v = doc.GetInt(kConfigSection, kBiteRuleKey);
+    s.m_iBiteRule = v >= 0 && v <= 2 ? v : 0;
+}
+
+const char kDeafCastsKey[] = "DeafCasts";
+
+void ReadDeafCasts(FishingSettings& s, const IniDocument& doc) {
+    std::string present;
+    s.m_iDeafCasts = doc.GetString(kConfigSection, kDeafCastsKey, &present)
+                         ? doc.GetInt(kConfigSection, kDeafCastsKey)
+                         : kDefaultDeafCasts;
+}
+
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
@@ -54,6 +70,12 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
     // so a player who never touched the list saves the same file as before.
     if (s.m_iCaptureSource != 0 || doc.GetInt(kConfigSection, kCaptureSourceKey) != 0)
         doc.SetInt(kConfigSection, kCaptureSourceKey, s.m_iCaptureSource);
+    // The same for the bite rule: a player who fishes by the sound alone keeps the file of old.
+    if (s.m_iBiteRule != 0 || doc.GetInt(kConfigSection, kBiteRuleKey) != 0)
+        doc.SetInt(kConfigSection, kBiteRuleKey, s.m_iBiteRule);
+    std::string deaf;
+    if (s.m_iDeafCasts != kDefaultDeafCasts || doc.GetString(kConfigSection, kDeafCastsKey, &deaf))
+        doc.SetInt(kConfigSection, kDeafCastsKey, s.m_iDeafCasts);
     return file.Save(doc);
 }
 
@@ -68,6 +90,8 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     ReadSettings(s, doc, kClickPointKeys);
     if (device) *device = ReadRememberedDevice(doc);
     ReadCaptureSource(s, doc);
+    ReadBiteRule(s, doc);
+    ReadDeafCasts(s, doc);
     return IniStatus::Ok;
 }
 

@@ -26,6 +26,18 @@ extern const std::array<SettingKey, 16> kSavedKeys;
 extern const char kCaptureSourceKey[];
 void ReadCaptureSource(FishingSettings& s, const IniDocument& doc);
 
+// Which cues make a bite: m_iBiteRule under this key (fishing/bite_rule.h), written by
+// "SaveConfig" only when it is not the sound alone (or the file held another rule), read at
+// start-up and by "LoadConfig". Missing or outside 0..2: the sound alone (0).
+extern const char kBiteRuleKey[];
+void ReadBiteRule(FishingSettings& s, const IniDocument& doc);
+// The deaf-run limit: m_iDeafCasts under this key, read at start-up and by "LoadConfig", written
+// by "SaveConfig" only when it is not the default (or the file has the key already), so a file
+// without it keeps meaning the default. Missing: kDefaultDeafCasts.
+extern const char kDeafCastsKey[];
+constexpr int32_t kDefaultDeafCasts = 10;
+void ReadDeafCasts(FishingSettings& s, const IniDocument& doc);
+
 // Reads keys (default 0) from section "config" of doc into s.
 template <std::size_t N>
 void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<SettingKey, N>& keys) {

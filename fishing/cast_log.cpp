@@ -3,7 +3,7 @@
 #include <cstdio>
 
 std::string CastLogHeader() {
-    return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms";
+    return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms,first_cue,cue_gap_ms";
 }
 
 const char* CastResultName(CastResult r) {
@@ -32,6 +32,10 @@ std::string FormatCastLine(const CastRecord& r, const LocalDateTime& t) {
     if (r.peakLevel >= 0) line += std::to_string(r.peakLevel);
     line += ',';
     if (r.biteToClickMs >= 0) line += std::to_string(r.biteToClickMs);
+    line += ',';
+    line += FirstCueName(r.firstCue);
+    line += ',';
+    if (r.cueGapMs >= 0) line += std::to_string(r.cueGapMs);
     return line;
 }
 

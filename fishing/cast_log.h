@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "fishing/bite_rule.h"
 #include "fishing/cycle.h"
 
 // How one cast ended, as the record names it.
@@ -26,6 +27,10 @@ struct CastRecord {
     CyclePoint bobber;           // centre of the bobber box in screen pixels (the loot point)
     int32_t peakLevel = -1;      // loudest level heard while listening; -1 if it never listened
     int32_t biteToClickMs = -1;  // level over the threshold -> loot click; -1 unless a catch
+    // Which cue came on first while it listened (fishing/bite_rule.h), and the time between the
+    // two cues' onsets; -1 unless both came on. Last in the line, so older readers keep working.
+    FirstCue firstCue = FirstCue::None;
+    int32_t cueGapMs = -1;
 };
 
 // Local wall-clock time of a line (filled by the writer).
@@ -39,8 +44,8 @@ std::string CastLogHeader();
 // The result as written in the file: fixed English words, whatever the panel's language, so a
 // spreadsheet or script can read records of any player.
 const char* CastResultName(CastResult r);
-// One line without line end: "2026-12-13 01:40:05,12.3,catch,812,463,20114,141". Unknown values
-// (no bobber, never listened, not a catch) are empty fields.
+// One line without line end: "2026-12-13 01:40:05,12.3,catch,812,463,20114,141,sight,62". Unknown
+// values (no bobber, never listened, not a catch, a cue that never came) are empty fields.
 std::string FormatCastLine(const CastRecord& r, const LocalDateTime& t);
 
 // Lines of the record that could not be written when their cast ended (a spreadsheet holds the

@@ -22,6 +22,7 @@
 #include "fishing/worker_win.h"
 #include "vision/bobber_finder.h"
 #include "vision/capture_set.h"
+#include "vision/sight_cue.h"
 #include "vision/window_capture_win.h"
 
 // Worker -> panel, sent (never posted) so the worker continues only once the panel has handled
@@ -83,6 +84,7 @@ struct CycleHostSetup {
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
     std::shared_ptr<CastLogBook> castLog;         // the record of casts; null: none kept
+    bool endpointLevels = false;                  // the levels come from a Core Audio endpoint
 };
 
 class CWin32CycleHost final : public ICycleHost {
@@ -96,13 +98,20 @@ public:
     bool StopRequested() override { return stop_.Requested(); }
 
     bool Capture(int kind) override;
+    bool CheckCapture(int kind) override;
     std::array<double, 4> CompareWithReference() override;
     void ScanBeforeCast() override;
-    void ResetBobber() override { bobber_.ResetBox(); }
+    void ResetBobber() override {
+        bobber_.ResetBox();
+        sight_.Reset();
+        sightCue_ = false;
+    }
     bool FindBobber() override;
     CycleRect BobberBox() override;
     bool CheckBite() override;
+    bool SightCue() override { return sightCue_; }
     int32_t LastBiteLevel() override { return lastLevel_; }
+    bool LevelsFromEndpoint() override { return setup_.endpointLevels; }
     CycleRect GameRect() override;
 
     void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }
@@ -151,6 +160,8 @@ private:
     int32_t shownLeft_ = INT32_MIN;
     int32_t shownRight_ = INT32_MIN;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
+    ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
+    bool sightCue_ = false;          // what it said of the last bite check's patch
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
     // is compared on nearly every pass, and every lookup asks the system for the dialog's list
     // of children.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/imgproc/types_c.h>  // CV_LINK_RUNS: no C++ name exists for this method
+#include <opencv2/imgproc/imgproc_c.h>  // the contour search with a storage of our own; CV_LINK_RUNS
 
 #include "vision/colour_pick.h"
 #include "vision/vision_preview.h"
@@ -19,6 +19,9 @@ constexpr double kMaxFindArea = 900.0;
 constexpr int kSameSpotDistance = 2;
 // Half the side of the box one find adds (pixels).
 constexpr int kFindHalfBox = 10;
+// A new spot this close (pixels, on both axes) to our bobber's first find is our bobber again,
+// rocking on the water; anything further is another angler's.
+constexpr int kOwnBobberReach = 8;
 
 // An element radius outside the panel's range must not reach OpenCV as a negative size.
 // An element radius from the settings. Beyond rows + cols an ellipse already covers the whole
@@ -31,14 +34,37 @@ int ElementRadius(int32_t r, const cv::Mat& mask) {
 // Runs the contour search on the mask (which it alters) and hands every contour's absolute
 // area to visit. Runs are linked as whole horizontal segments, and every contour, outer or
 // hole, is listed on one level: small holes inside a blob count as spots of their own.
+// This is what cv::findContours does for CV_LINK_RUNS, in the same order, but in a storage
+// that outlives the call instead of one made and freed for every search.
 template <class Visit>
-void ForEachContour(cv::Mat& mask, Visit visit) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(mask, contours, cv::RETR_LIST, CV_LINK_RUNS);
-    for (const auto& c : contours) visit(c, std::fabs(cv::contourArea(c)));
+void ForEachContour(cv::Mat& mask, ContourStorage& keep, Visit visit) {
+    CvMemStorage* storage = keep.Fresh();
+    if (!storage) return;
+    CvMat image = cvMat(mask);
+    CvSeq* first = nullptr;
+    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_LINK_RUNS, cvPoint(0, 0));
+    if (!first) return;
+    CvSeq* all = cvTreeToNodeSeq(first, sizeof(CvSeq), storage);
+    std::vector<cv::Point> points;
+    for (int i = 0; i < all->total; ++i) {
+        const CvSeq* c = *reinterpret_cast<CvSeq**>(cvGetSeqElem(all, i));
+        points.resize(static_cast<size_t>(c->total));
+        if (c->total > 0) cvCvtSeqToArray(c, points.data(), CV_WHOLE_SEQ);
+        visit(points, std::fabs(cv::contourArea(points)));
+    }
 }
 
 }  // namespace
+
+ContourStorage::~ContourStorage() {
+    if (storage_) cvReleaseMemStorage(&storage_);
+}
+
+CvMemStorage* ContourStorage::Fresh() {
+    if (!storage_) storage_ = cvCreateMemStorage(0);
+    else cvClearMemStorage(storage_);
+    return storage_;
+}
 
 cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSettings& s) {
     if (source.empty() || source.depth() != CV_8U ||
@@ -100,7 +126,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     cv::Mat mask = BuildColourMask(beforeCast, 3, s);
     if (mask.empty()) return false;
     bool found = false;
-    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxPreCastSpotArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
@@ -118,13 +144,20 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
 
     bool averaged = false;
     BobberBox& box = state.m_rcBobber;
-    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         for (const cv::Point& old : state.m_arrPreCastSpots)
             if (std::abs(x - old.x) <= kSameSpotDistance && std::abs(y - old.y) <= kSameSpotDistance)
                 return;  // there before the cast: not the bobber
+        if (!state.m_bOwnKnown) {
+            state.m_bOwnKnown = true;
+            state.m_ptOwn = cv::Point(x, y);
+        } else if (std::abs(x - state.m_ptOwn.x) > kOwnBobberReach ||
+                   std::abs(y - state.m_ptOwn.y) > kOwnBobberReach) {
+            return;  // a bobber that is not ours
+        }
         const int32_t count = ++state.m_iFindCount;
         box.left += x - kFindHalfBox;
         box.top += y - kFindHalfBox;

@@ -9,6 +9,26 @@
 #include "common/shared_value.h"
 
 class IVisionPreview;
+struct CvMemStorage;
+
+// The contour search's working memory (OpenCV's block storage, 64 KB and more), emptied before
+// every search and kept for the owner's life: the bobber search runs on many passes of a cast,
+// and a storage made and freed per search is a large block taken from the allocator and given
+// back every time. Owned by the bobber state, so a run keeps one for all its searches and
+// frees it with its host, on the worker's own stack (not per thread: a per-thread storage is
+// freed at thread exit, which the mingw runtime does not survive for this object).
+class ContourStorage {
+public:
+    ContourStorage() = default;
+    ~ContourStorage();
+    ContourStorage(const ContourStorage&) = delete;
+    ContourStorage& operator=(const ContourStorage&) = delete;
+    // The storage, emptied; made on first use. Null only when the allocation failed.
+    CvMemStorage* Fresh();
+
+private:
+    CvMemStorage* storage_ = nullptr;
+};
 
 // Bobber box in capture-area coordinates. While finds are counted it holds running sums;
 // once enough finds were made, their mean. The worker writes it, the panel may read it.
@@ -22,11 +42,20 @@ struct BobberState {
     // Centroids of the colour spots seen before the cast (worker thread only). Kept as points,
     // not packed x * 10000 + y, so no image size limits the comparison.
     std::vector<cv::Point> m_arrPreCastSpots;
+    // Where the first new spot after the cast was (worker thread only). That one is our bobber:
+    // a spot of the same colour that turns up anywhere else later is another angler's bobber
+    // and is never averaged into our box.
+    bool m_bOwnKnown = false;
+    cv::Point m_ptOwn;
+    // Working memory of the contour searches of ScanBeforeCast and FindBobber (worker thread
+    // only); holds nothing between two searches.
+    ContourStorage m_contours;
 
     // What the fishing cycle does before every cast.
     void ResetBox() {
         m_rcBobber.left = 0; m_rcBobber.top = 0; m_rcBobber.right = 0; m_rcBobber.bottom = 0;
         m_iFindCount = 0;
+        m_bOwnKnown = false;
     }
 };
 
@@ -46,7 +75,9 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
-// of the after-cast picture into the bobber box; true when during this call the count reached
+// of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px
+// (on both axes) of the first new spot since the reset (our bobber; when one picture brings
+// several at once, the first the contour search lists); true when during this call the count reached
 // m_iAllFindFloatTimes and the box was averaged. With m_bTestFloat set the mask is shown in
 // frame 1006 through the preview (which may be null).
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,

@@ -16,16 +16,16 @@ TEST(CastLogLine, FieldsAndEmptyUnknowns) {
     const LocalDateTime t{2026, 3, 7, 9, 5, 1};
     struct Row { CastRecord rec; const char* line; };
     const Row rows[] = {
-        {{12345, CastResult::Catch, true, {812, 463}, 20114, 141},
-         "2026-03-07 09:05:01,12.3,catch,812,463,20114,141"},
-        {{6999, CastResult::NoBite, true, {-5, 0}, 812, -1},  // a bite time is only kept for a catch
-         "2026-03-07 09:05:01,6.9,no bite in time,-5,0,812,"},
+        {{12345, CastResult::Catch, true, {812, 463}, 20114, 141, FirstCue::Sight, 62},
+         "2026-03-07 09:05:01,12.3,catch,812,463,20114,141,sight,62"},
+        {{6999, CastResult::NoBite, true, {-5, 0}, 812, -1, FirstCue::Sound, -1},  // a bite time is only kept for a catch
+         "2026-03-07 09:05:01,6.9,no bite in time,-5,0,812,,sound,"},
         {{40, CastResult::BobberNotFound, false, {1, 2}, -1, -1},
-         "2026-03-07 09:05:01,0.0,bobber not found,,,,"},
+         "2026-03-07 09:05:01,0.0,bobber not found,,,,,,"},
         {{3600000, CastResult::ScreenChange, false, {}, -1, -1},
-         "2026-03-07 09:05:01,3600.0,screen change,,,,"},
-        {{4294967295u, CastResult::Stopped, true, {3, 4}, 0, -1},
-         "2026-03-07 09:05:01,4294967.2,stopped,3,4,0,"},
+         "2026-03-07 09:05:01,3600.0,screen change,,,,,,"},
+        {{4294967295u, CastResult::Stopped, true, {3, 4}, 0, -1, FirstCue::Together, 0},
+         "2026-03-07 09:05:01,4294967.2,stopped,3,4,0,,both,0"},
     };
     for (const Row& row : rows) EXPECT_EQ(row.line, FormatCastLine(row.rec, t));
     // As many fields as the header names, also when every value is unknown.

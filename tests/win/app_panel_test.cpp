@@ -118,6 +118,8 @@ const ControlRow kTemplate[] = {
     {1140, kLabel, L"Ctrl+Shift+F10：开始/结束钓鱼", 7, 276, 200, 8},
     {1160, kLabel, L"截图来源：", 174, 259, 40, 8},
     {1161, kList, L"", 216, 257, 60, 60},
+    {1190, kLabel, L"咬钩：", 212, 276, 26, 8},
+    {1191, kList, L"", 240, 273, 72, 60},
 };
 
 const wchar_t* ClassFor(Kind k) {

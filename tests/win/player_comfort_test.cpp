@@ -166,7 +166,8 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     std::printf("[ record     ]\n%s", text.c_str());
     const auto lines = SplitLines(text);
     ASSERT_GE(lines.size(), 2u) << text;
-    EXPECT_EQ("date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms", lines[0]);
+    EXPECT_EQ("date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms,first_cue,cue_gap_ms",
+              lines[0]);
     const auto casts = e2e::CastsOf(pond->Events());
     ASSERT_EQ(casts.size(), lines.size() - 1) << "one line per cast the pond saw\n" << text;
     SYSTEMTIME now;
@@ -177,7 +178,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     for (const auto& [n, c] : casts) {
         SCOPED_TRACE(lines[row]);
         const auto f = SplitFields(lines[row++]);
-        ASSERT_EQ(7u, f.size());
+        ASSERT_EQ(9u, f.size());
         EXPECT_EQ(std::to_string(now.wYear), f[0].substr(0, 4));
         EXPECT_EQ(19u, f[0].size()) << "YYYY-MM-DD hh:mm:ss";
         const double elapsed = std::atof(f[1].c_str());
