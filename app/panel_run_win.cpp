@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
 #include "fishing/cycle_host_win.h"
 #include "fishing/game_rights_win.h"
@@ -257,8 +258,8 @@ void CBrimlowDlg::WriteCastLogAtClose() {
     wchar_t count[160];
     std::swprintf(count, 160, PanelTextOf(TXT_LOG_LOST_AT_CLOSE), static_cast<int>(left));
     const std::wstring text = std::wstring(count) + L"\n" + m_castLog->Path() + L"\n" + PanelTextOf(TXT_LOG_LOST_AT_CLOSE_END);
-    // The panel's window is gone by now.
-    MessageBoxW(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+    // The panel's window is gone by now; its font (for the Chinese glyphs) is not yet.
+    FontedMessageBox(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 // ------------------------------------------------------------------ the end
