@@ -93,6 +93,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
     if (!dlg_.m_castLog) dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
+    dlg_.m_castLog->NewRun();
     setup.castLog = dlg_.m_castLog;
     setup.startTick = run->m_dwStartTick;
     const HWND panel = dlg_.m_hWnd;
@@ -249,7 +250,7 @@ void CBrimlowDlg::WriteCastLogAtClose() {
     wchar_t count[160];
     std::swprintf(count, 160, PanelTextOf(TXT_LOG_LOST_AT_CLOSE), static_cast<int>(left));
     const std::wstring text = std::wstring(count) + L"\n" + m_castLog->Path() + L"\n" + PanelTextOf(TXT_LOG_LOST_AT_CLOSE_END);
-    // The panel's window is gone by now.
+    // The panel's window is gone by now; its font (for the Chinese glyphs) is not yet.
     FontedMessageBox(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 

@@ -57,6 +57,11 @@ PendingCastLines::Outcome PendingCastLines::Add(std::string line, const Writer& 
     return o;
 }
 
+void PendingCastLines::NewRun() {
+    sayAgain_ = !lines_.empty();
+    fullSaid_ = false;
+}
+
 PendingCastLines::Outcome PendingCastLines::Flush(const Writer& write) {
     if (lines_.empty()) return Outcome{};
     return Write(write, false);
@@ -69,9 +74,9 @@ PendingCastLines::Outcome PendingCastLines::Write(const Writer& write, bool with
     if (done > before) done = before;
     if (waitingSaid_) waited_ += done;
     lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(done));
-    if (!lines_.empty() && !waitingSaid_) {
+    if (!lines_.empty() && (!waitingSaid_ || sayAgain_)) {
+        if (!waitingSaid_) waited_ = 0;
         waitingSaid_ = true;
-        waited_ = 0;
         o.note = Note::Waiting;
         o.count = lines_.size();
     } else if (lines_.empty() && waitingSaid_) {
@@ -80,5 +85,6 @@ PendingCastLines::Outcome PendingCastLines::Write(const Writer& write, bool with
         // The new line that came with the catching up never waited.
         o.count = waited_ - (withNewLine ? 1 : 0);
     }
+    sayAgain_ = false;
     return o;
 }

@@ -81,6 +81,10 @@ public:
     // The waiting lines only (the end of a run, the panel closing).
     Outcome Flush(const Writer& write);
 
+    // A new run begins: its player is told again if lines still wait (or the bound holds) at
+    // its first attempt; lines of an earlier run that catch up are said as well.
+    void NewRun();
+
     std::size_t Waiting() const { return lines_.size(); }
     std::size_t Lost() const { return lost_; }  // lines not kept because the bound was reached
 
@@ -92,4 +96,5 @@ private:
     std::size_t waited_ = 0;      // lines of the present waiting spell written so far
     bool waitingSaid_ = false;    // the player has been told that lines wait
     bool fullSaid_ = false;       // ... that the bound was reached
+    bool sayAgain_ = false;       // a new run: say the waiting once more
 };

@@ -95,6 +95,11 @@ PendingCastLines::Outcome CastLogBook::Flush() {
     return o;
 }
 
+void CastLogBook::NewRun() {
+    std::lock_guard<std::mutex> hold(lock_);
+    pending_.NewRun();
+}
+
 void CastLogBook::Publish() {
     waiting_.store(pending_.Waiting(), std::memory_order_relaxed);
     lost_.store(pending_.Lost(), std::memory_order_relaxed);

@@ -25,6 +25,8 @@ public:
     PendingCastLines::Outcome Record(const CastRecord& rec);
     // Writes what waits: at the end of a run and when the panel closes.
     PendingCastLines::Outcome Flush();
+    // A run starts (PendingCastLines::NewRun).
+    void NewRun();
 
     // Lines waiting now, and lines not kept because too many waited; readable from any thread
     // without waiting for a writer.

@@ -217,6 +217,37 @@ TEST(CastLogPending, WrittenInOrderOnceAndToldOnce) {
     }
 }
 
+// Lines of one run still waiting when the next run begins: its player is told again at its
+// first attempt, with every line that waits, and told when they catch up.
+TEST(CastLogPending, ANewRunIsToldAgainOfLinesStillWaiting) {
+    using Note = PendingCastLines::Note;
+    PendingCastLines pending;
+    std::vector<std::string> file;
+    bool held = true;
+    const PendingCastLines::Writer write = [&](const std::deque<std::string>& lines, bool* busy) {
+        *busy = held;
+        if (held) return std::size_t{0};
+        file.insert(file.end(), lines.begin(), lines.end());
+        return lines.size();
+    };
+    EXPECT_EQ(Note::Waiting, pending.Add("a", write).note);
+    EXPECT_EQ(Note::None, pending.Add("b", write).note);
+    EXPECT_EQ(Note::None, pending.Flush(write).note);  // the end of the first run
+    pending.NewRun();
+    const auto again = pending.Add("c", write);
+    EXPECT_EQ(Note::Waiting, again.note);
+    EXPECT_EQ(3u, again.count);
+    EXPECT_EQ(Note::None, pending.Add("d", write).note) << "once per run";
+    held = false;
+    const auto caught = pending.Add("e", write);
+    EXPECT_EQ(Note::CaughtUp, caught.note);
+    EXPECT_EQ(4u, caught.count);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), file);
+    // Nothing waits: a new run has nothing to be told.
+    pending.NewRun();
+    EXPECT_EQ(Note::None, pending.Add("f", write).note);
+}
+
 // A file held for longer than the bound: the oldest lines are kept, the newer ones are counted
 // as lost and said once; once the file can be written the kept ones go in order.
 TEST(CastLogPending, BoundKeepsTheOldestAndIsSaidOnce) {

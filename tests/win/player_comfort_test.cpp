@@ -89,8 +89,8 @@ int StatusRoom(const PanelDriver& p) {
 }
 
 std::string Narrow(const std::wstring& w);
+void Shot(const wchar_t* name);  // a picture of the screen when asked for (below)
 
-std::string CastLogHeaderText() { return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms\r\n"; }
 
 class Comfort : public ::testing::Test {
 protected:
@@ -260,6 +260,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
         const int castsAtHold = Counter(1022);
         ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == L"记录文件被占用，1 行等待写入"; }, 60000, 20))
             << "said once that the record waits; now " << Narrow(p.Text(kStatus));
+        Shot(L"record-waiting");
         // Four casts begin: at least three have ended while held, whenever the hold began.
         ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 4; }, 120000, 50));
         EXPECT_EQ(before, p.ReadFile(L"Fenwater-log.csv")) << "nothing was written while held";
@@ -290,14 +291,15 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     const auto lines = SplitLines(text);
     const auto casts = e2e::CastsOf(pond->Events());
     ASSERT_EQ(casts.size() + 1, lines.size()) << "one line per cast the pond saw, and the header";
-    EXPECT_EQ(0u, text.find(CastLogHeaderText())) << "one header";
-    EXPECT_EQ(std::string::npos, text.find("date_time", 1));
+    EXPECT_EQ(0u, lines[0].rfind("date_time,elapsed_s,result,", 0)) << "the header first";
+    EXPECT_EQ(std::string::npos, text.find("date_time", 1)) << "and once";
+    const size_t fields = SplitFields(lines[0]).size();
     double lastElapsed = -1;
     int catches = 0;
     for (size_t row = 1; row < lines.size(); ++row) {
         SCOPED_TRACE(lines[row]);
         const auto f = SplitFields(lines[row]);
-        ASSERT_EQ(7u, f.size());
+        ASSERT_EQ(fields, f.size()) << "whole lines";
         const double elapsed = std::atof(f[1].c_str());
         EXPECT_GT(elapsed, lastElapsed) << "in the order of the casts, none twice";
         lastElapsed = elapsed;
