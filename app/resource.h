@@ -73,6 +73,8 @@
 #define IDC_DEAF_CASTS              1181     // casts in a row without a level above "门限"
 
 // The bite rule (1190..1199).
+#define IDC_BITE_RULE_LABEL         1190
+#define IDC_BITE_RULE               1191
 
 #ifndef IDC_STATIC
 #define IDC_STATIC                  (-1)

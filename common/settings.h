@@ -29,6 +29,9 @@ struct FishingSettings {
     // Where "初始化" takes the pictures from (key CaptureSource): 0 automatic, 1 the game
     // window's DC, 2 the screen at the window's place. Missing from a file: 0.
     SharedInt m_iCaptureSource{0};
+    // Which cues make a bite (key BiteRule, fishing/bite_rule.h): 0 the sound alone, 1 sound and
+    // sight together, 2 either. Missing from a file (or outside 0..2): 0, as before.
+    SharedInt m_iBiteRule{0};
     // A run stops by itself after this many casts in a row that heard nothing above the
     // threshold (key DeafCasts, edit 1181); below 1 never. Missing from a file: 10.
     SharedInt m_iDeafCasts{10};

@@ -99,6 +99,8 @@ void FishingCycle::EndCast(CastResult r) {
         rec.bobber = cast_.bobber;
         rec.peakLevel = cast_.peak;
         if (r == CastResult::Catch) rec.biteToClickMs = cast_.biteToClickMs;
+        rec.firstCue = judge_.First();
+        rec.cueGapMs = judge_.GapMs();
     }
     cast_ = CastTrace{};
     host_.RecordCast(rec);
@@ -223,6 +225,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     FW_KEY(0x31);  // '1', the cast
     cast_ = CastTrace{};
     cast_.open = true;
+    judge_.Reset();
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -261,7 +264,12 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
 FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     FW_CAPTURE(CaptureKind::Patch);
     FW_LIVE();
-    const bool bite = host_.CheckBite();
+    const bool sound = host_.CheckBite();
+    const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
+    // The sight is looked at under every rule, so the record tells a player who fishes by the
+    // sound alone what the picture would have said; with the sound alone it decides nothing.
+    const bool sight = host_.SightCue();
+    const bool bite = judge_.Pass(rule, sound, sight, host_.TickCount());
     cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
     if (bite) cast_.biteTick = host_.TickCount();
     if (bite && Loot(end) == Step::End) return Step::End;

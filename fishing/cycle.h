@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "vision/capture_geometry.h"
 #include "common/shared_value.h"
+#include "fishing/bite_rule.h"
 
 enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
 
@@ -84,6 +85,9 @@ public:
     virtual bool FindBobber() = 0;
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
+    // The sight cue of the patch the last CheckBite looked at (vision/sight_cue.h): true when our
+    // bobber has left its rest. The host learns the rest anew after every ResetBobber.
+    virtual bool SightCue() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }
     // True when the levels come from a Core Audio endpoint (a capture device or loopback). One
@@ -201,6 +205,7 @@ private:
     };
     void EndCast(CastResult result);  // writes the record line of the cast
     CastTrace cast_;
+    BiteJudge judge_;  // the bite rule's memory of this cast's cues
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

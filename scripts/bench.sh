@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints its figures: the native ones (bench/native/*) directly, the
 # Windows ones (bench/win/*) under Wine with a private display and PulseAudio null sink.
-# Usage: scripts/bench.sh [NAME...]   (default: all)
+# Usage: scripts/bench.sh [NAME...]   (default: all; a NAME also selects NAME_* of the Windows ones)
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 "$FW_ROOT/scripts/setup.sh" >/dev/null || exit 1
@@ -23,7 +23,8 @@ started=0
 for b in "$FW_BUILD"/windows/bin/bench_*.exe; do
   [ -f "$b" ] || continue
   name=$(basename "$b" .exe); name=${name#bench_}
-  selected "$name" || continue
+  # "fishing" also runs fishing_neighbour: a benchmark's family is the part of its name before "_".
+  selected "$name" || selected "${name%%_*}" || continue
   [ $started = 1 ] || { fw_services_start || exit 1; started=1; }
   fw_step "benchmark $name (Windows, under Wine)"
   (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" 2>&1 | tr -d '\r')

@@ -4,7 +4,7 @@
 #include "vision/vision_preview.h"
 
 bool CheckBite(cv::Mat& patch, const FishingSettings& s, const SharedInt& leftLevel,
-               const SharedInt& rightLevel, IVisionPreview& preview) {
+               const SharedInt& rightLevel, IVisionPreview& preview, cv::Mat* maskOut) {
     // Read once so that the patch and its mask are shown together or not at all.
     const bool show = s.m_bShowFloat != 0;
     if (show) preview.DrawImage(kFramePatch, patch);
@@ -12,6 +12,7 @@ bool CheckBite(cv::Mat& patch, const FishingSettings& s, const SharedInt& leftLe
     // same whether or not the previews are on.
     const cv::Mat mask = BuildColourMask(patch, 1, s);
     if (show && !mask.empty()) preview.DrawImage(kFramePatchMask, mask);
+    if (maskOut) *maskOut = mask;
 
     const int32_t left = leftLevel;
     const int32_t right = rightLevel;

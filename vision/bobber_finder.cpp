@@ -19,6 +19,9 @@ constexpr double kMaxFindArea = 900.0;
 constexpr int kSameSpotDistance = 2;
 // Half the side of the box one find adds (pixels).
 constexpr int kFindHalfBox = 10;
+// A new spot this close (pixels, on both axes) to our bobber's first find is our bobber again,
+// rocking on the water; anything further is another angler's.
+constexpr int kOwnBobberReach = 8;
 
 // An element radius outside the panel's range must not reach OpenCV as a negative size.
 // An element radius from the settings. Beyond rows + cols an ellipse already covers the whole
@@ -125,6 +128,13 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
         for (const cv::Point& old : state.m_arrPreCastSpots)
             if (std::abs(x - old.x) <= kSameSpotDistance && std::abs(y - old.y) <= kSameSpotDistance)
                 return;  // there before the cast: not the bobber
+        if (!state.m_bOwnKnown) {
+            state.m_bOwnKnown = true;
+            state.m_ptOwn = cv::Point(x, y);
+        } else if (std::abs(x - state.m_ptOwn.x) > kOwnBobberReach ||
+                   std::abs(y - state.m_ptOwn.y) > kOwnBobberReach) {
+            return;  // a bobber that is not ours
+        }
         const int32_t count = ++state.m_iFindCount;
         box.left += x - kFindHalfBox;
         box.top += y - kFindHalfBox;

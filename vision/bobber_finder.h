@@ -22,11 +22,17 @@ struct BobberState {
     // Centroids of the colour spots seen before the cast (worker thread only). Kept as points,
     // not packed x * 10000 + y, so no image size limits the comparison.
     std::vector<cv::Point> m_arrPreCastSpots;
+    // Where the first new spot after the cast was (worker thread only). That one is our bobber:
+    // a spot of the same colour that turns up anywhere else later is another angler's bobber
+    // and is never averaged into our box.
+    bool m_bOwnKnown = false;
+    cv::Point m_ptOwn;
 
     // What the fishing cycle does before every cast.
     void ResetBox() {
         m_rcBobber.left = 0; m_rcBobber.top = 0; m_rcBobber.right = 0; m_rcBobber.bottom = 0;
         m_iFindCount = 0;
+        m_bOwnKnown = false;
     }
 };
 
@@ -46,7 +52,9 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
-// of the after-cast picture into the bobber box; true when during this call the count reached
+// of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px
+// (on both axes) of the first new spot since the reset (our bobber; when one picture brings
+// several at once, the first the contour search lists); true when during this call the count reached
 // m_iAllFindFloatTimes and the box was averaged. With m_bTestFloat set the mask is shown in
 // frame 1006 through the preview (which may be null).
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,

@@ -235,6 +235,47 @@ TEST_F(AppSettingsFile, CaptureSourceIsRememberedAndOptional) {
     EXPECT_EQ(0, static_cast<int32_t>(back.m_iCaptureSource));
 }
 
+// The bite rule: a file without the key (every older file) fishes by the sound alone, a value
+// outside the list too; a chosen rule survives save and load; the sound alone adds no key to a
+// file that never had one, and going back to it overwrites the other rule.
+TEST_F(AppSettingsFile, BiteRuleIsRememberedAndOptional) {
+    struct Case { const char* file; int32_t want; };
+    const Case cases[] = {
+        {"[config]\r\nm_iColorH=12\r\n", 0},
+        {"[config]\r\nBiteRule=1\r\n", 1},
+        {"[config]\r\nBiteRule=2\r\n", 2},
+        {"[config]\r\nBiteRule=3\r\n", 0},
+        {"[config]\r\nBiteRule=-1\r\n", 0},
+        {"[config]\r\nBiteRule=sight\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        FishingSettings s;
+        s.m_iBiteRule = 1;
+        ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File()));
+        EXPECT_EQ(c.want, static_cast<int32_t>(s.m_iBiteRule)) << c.file;
+        IniDocument doc(c.file);
+        FishingSettings t;
+        t.m_iBiteRule = 2;
+        ReadBiteRule(t, doc);
+        EXPECT_EQ(c.want, static_cast<int32_t>(t.m_iBiteRule)) << c.file << " (start-up)";
+    }
+
+    FishingSettings s;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("rule.ini")));
+    EXPECT_EQ(std::string::npos, Read("rule.ini").find("BiteRule")) << "the sound alone adds no key";
+    s.m_iBiteRule = 1;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("rule.ini")));
+    EXPECT_NE(std::string::npos, Read("rule.ini").find("BiteRule=1\r\n"));
+    s.m_iBiteRule = 0;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File("rule.ini")));
+    EXPECT_NE(std::string::npos, Read("rule.ini").find("BiteRule=0\r\n"));
+    FishingSettings back;
+    back.m_iBiteRule = 2;
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(back, File("rule.ini")));
+    EXPECT_EQ(0, static_cast<int32_t>(back.m_iBiteRule));
+}
+
 // The deaf-run limit: a file without the key means the default 10 (files from before it keep
 // their meaning), the key is read as written (0: never), a save adds it only for another value,
 // and once the file has it a save keeps it up to date, also back at 10.

@@ -34,6 +34,7 @@ public:
     bool bite = false;                           // what every bite check answers
     int32_t level = 0;                           // audio level seen by CheckBite (records)
     std::function<int32_t(uint32_t sinceCast)> levelAt;  // overrides `level` when set
+    std::function<bool(uint32_t sinceCast)> sightAt;     // the sight cue; none when unset
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
@@ -120,6 +121,7 @@ public:
         return l > s_.m_iMoveDistance3;
     }
     int32_t LastBiteLevel() override { return lastLevel; }
+    bool SightCue() override { return sightAt && run ? sightAt(now - run->m_dwCastTick) : false; }
     bool LevelsFromEndpoint() override { return endpoint; }
     CycleRect GameRect() override { return game; }
 

@@ -186,17 +186,46 @@ TEST_F(VisionBobber, OneFindGivesTheBoxAroundTheCentroid) {
 
 TEST_F(VisionBobber, FindsAfterTheCountAddToTheMeanAndDivideAgain) {
     s.m_iAllFindFloatTimes = 1;
-    cv::Mat two = Picture();
-    Spot(two, 50, 50);
-    Spot(two, 150, 50);
-    EXPECT_TRUE(FindBobber(two, s, st, nullptr));
+    cv::Mat one = Picture();
+    Spot(one, 50, 50);
+    EXPECT_TRUE(FindBobber(one, s, st, nullptr));
+    ExpectBox({40, 40, 60, 60}, st);
+    cv::Mat again = Picture();
+    Spot(again, 52, 50);  // our bobber, rocking
+    EXPECT_TRUE(FindBobber(again, s, st, nullptr));
     EXPECT_EQ(2, st.m_iFindCount);
-    // First find (40,40,60,60); second adds (140,40,160,60) and divides by 2, in either order.
-    ExpectBox({90, 40, 110, 60}, st);
+    ExpectBox({41, 40, 61, 60}, st);  // the averaged (40, 40, 60, 60) plus (42, 40, 62, 60), halved
+}
+
+// Another angler casts into the same water: the first new spot after the cast is our bobber, a
+// spot of the same colour further away is theirs and never moves our box, whether it comes in
+// the same picture or a later one, before or after the count was reached.
+TEST_F(VisionBobber, ASpotAwayFromOurFirstFindIsAnotherAnglersBobber) {
+    s.m_iAllFindFloatTimes = 3;
+    cv::Mat first = Picture();
+    Spot(first, 50, 50);
+    EXPECT_FALSE(FindBobber(first, s, st, nullptr));
+    EXPECT_EQ(1, st.m_iFindCount);
+    cv::Mat both = Picture();
+    Spot(both, 51, 50);
+    Spot(both, 59, 50);   // 9 px off: not ours
+    Spot(both, 150, 80);
+    EXPECT_FALSE(FindBobber(both, s, st, nullptr));
+    EXPECT_EQ(2, st.m_iFindCount);
     cv::Mat third = Picture();
-    Spot(third, 100, 60);
+    Spot(third, 58, 58);  // 8 px off on both axes: still ours
     EXPECT_TRUE(FindBobber(third, s, st, nullptr));
-    ExpectBox({60, 30, 73, 43}, st);  // (90+90)/3, (40+50)/3, (110+110)/3, (60+70)/3
+    ExpectBox({43, 42, 63, 62}, st);  // (40 + 41 + 48) / 3, (40 + 40 + 48) / 3, ...
+    cv::Mat later = Picture();
+    Spot(later, 100, 60);
+    EXPECT_FALSE(FindBobber(later, s, st, nullptr));
+    EXPECT_EQ(3, st.m_iFindCount);
+    ExpectBox({43, 42, 63, 62}, st);
+    // The next cast starts afresh: its first new spot may be anywhere.
+    st.ResetBox();
+    s.m_iAllFindFloatTimes = 1;
+    EXPECT_TRUE(FindBobber(later, s, st, nullptr));
+    ExpectBox({90, 50, 110, 70}, st);
 }
 
 TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {

@@ -22,6 +22,11 @@
 //   bait_panel state                             (open|closed, toggled by '0')
 //   bait_click which                             (bait|confirm|none, left clicks while the panel is open)
 //   scene_change reason                          (time|casts)
+//   neighbour_bobber k x y sx sy r               (--neighbour: the other angler's bobber k landed)
+//   neighbour_splash k amp ms                    (its bite: a splash and the plunge)
+//   neighbour_gone k                             (it was taken out of the water)
+//   neighbour_click k button mods dist biting    (a click that hit it; biting 1 while its bite is on;
+//                                                 logged after the click line, before any miss/catch)
 //   audio_error call code
 //   close                                        (WM_CLOSE)
 //   exit
@@ -222,7 +227,7 @@ struct Pond {
     // With --black-dc: the visible window that shows the picture over the hidden hwnd.
     HWND surface = nullptr;
     BackBuffer back;
-    WaveOut splashOut, bgOut;
+    WaveOut splashOut, bgOut, neighbourOut;
 
     DWORD startTick = 0;
     uint32_t frameNo = 0;
@@ -241,6 +246,13 @@ struct Pond {
 
     bool changed = false;
     bool baitPanel = false;
+
+    // The other angler (--neighbour): idle until nextTick, then a bobber out until its splash,
+    // then biting until goneTick.
+    enum class Other { Idle, Out, Biting } other = Other::Idle;
+    int otherNo = 0;
+    DWORD otherNext = 0, otherLanded = 0, otherBite = 0, otherSplash = 0, otherGone = 0;
+    pond::Spot otherAt{0, 0};
 };
 
 Pond* g_pond = nullptr;
@@ -306,12 +318,15 @@ void Render(Pond& p) {
         f.bobber = true;
         f.bobberAt = p.bobber;
         f.ringMs = now - p.landedTick;
-        double bob = std::sin((now - p.landedTick) * 2 * pond::kPi / 1100.0);
-        f.bobDy = int(std::lround(1.4 * bob));
-        if (p.phase == Phase::Biting) {
-            f.splashMs = int(now - p.splashTick);
-            if (f.splashMs < 350) f.bobDy = 2;  // pulled under for a moment
-        }
+        if (p.phase == Phase::Biting) f.splashMs = int(now - p.splashTick);
+        f.bobDy = pond::BobberDy(now - p.landedTick, f.splashMs);
+    }
+    if (p.other != Pond::Other::Idle) {
+        f.neighbour = true;
+        f.neighbourAt = p.otherAt;
+        f.neighbourRingMs = now - p.otherLanded;
+        if (p.other == Pond::Other::Biting) f.neighbourSplashMs = int(now - p.otherSplash);
+        f.neighbourDy = pond::BobberDy(now - p.otherLanded, f.neighbourSplashMs);
     }
     f.baitPanel = p.baitPanel;
     f.baitBtn = ButtonRect(p, p.opt.baitX, p.opt.baitY);
@@ -369,12 +384,50 @@ void Splash(Pond& p) {
     p.log.Event("splash", "n=%d amp=%d ms=%d", p.castNo, p.opt.splashAmp, p.opt.splashMs);
 }
 
+// The other angler's bobber: lands at a random place at a random time, bites after a random
+// wait with a splash of its own through the same sound device (a device of its own, so neither
+// splash cuts the other off), and is taken out of the water when its bite window is over.
+void TickNeighbour(Pond& p, DWORD now) {
+    if (p.changed) return;
+    const bool ours = p.phase == Phase::Shown || p.phase == Phase::Biting;
+    if (p.other == Pond::Other::Idle && int32_t(now - p.otherNext) >= 0) {
+        p.otherAt = pond::PlaceNeighbour(p.areaClient, p.opt.radius, p.distractors, ours, p.bobber, p.rng);
+        p.other = Pond::Other::Out;
+        ++p.otherNo;
+        p.otherLanded = now;
+        p.otherBite = now + DWORD(p.rng.range(p.opt.neighbourBiteMinMs, p.opt.neighbourBiteMaxMs));
+        int wx = p.otherAt.x + p.clientOrg.x, wy = p.otherAt.y + p.clientOrg.y;
+        p.log.Event("neighbour_bobber", "k=%d x=%d y=%d sx=%ld sy=%ld r=%d", p.otherNo, wx, wy, p.winRect.left + wx,
+                    p.winRect.top + wy, p.opt.radius);
+        Present(p);
+    } else if (p.other == Pond::Other::Out && int32_t(now - p.otherBite) >= 0) {
+        p.other = Pond::Other::Biting;
+        if (p.neighbourOut.IsOpen()) {
+            MMRESULT r = p.neighbourOut.PlayNow(pond::MakeSplash(p.opt.splashAmp, p.opt.splashMs, p.rng));
+            if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutWrite code=%u", r);
+        }
+        p.otherSplash = GetTickCount();
+        p.otherGone = p.otherSplash + DWORD(p.opt.biteWindowMs);
+        p.log.Event("neighbour_splash", "k=%d amp=%d ms=%d", p.otherNo, p.opt.splashAmp, p.opt.splashMs);
+        Present(p);
+    } else if (p.other == Pond::Other::Biting && int32_t(now - p.otherGone) >= 0) {
+        p.other = Pond::Other::Idle;
+        p.otherNext = now + DWORD(p.rng.range(p.opt.neighbourGapMinMs, p.opt.neighbourGapMaxMs));
+        p.log.Event("neighbour_gone", "k=%d", p.otherNo);
+        Present(p);
+    }
+}
+
 // Advances the cast by the clock; runs every 10 ms.
 void Tick(Pond& p) {
     DWORD now = GetTickCount();
     if (p.opt.changeAtMs >= 0 && !p.changed && now - p.startTick >= DWORD(p.opt.changeAtMs)) ChangeScene(p, "time");
+    if (p.opt.neighbour) TickNeighbour(p, now);
     if (p.phase == Phase::Waiting && int32_t(now - p.showTick) >= 0) {
-        p.bobber = pond::PlaceBobber(p.areaClient, p.opt.radius, p.distractors, p.rng);
+        // Clear of the other angler's bobber as well, when one is out.
+        std::vector<pond::Spot> avoid = p.distractors;
+        if (p.other != Pond::Other::Idle) avoid.push_back(p.otherAt);
+        p.bobber = pond::PlaceBobber(p.areaClient, p.opt.radius, avoid, p.rng);
         p.landedTick = now;
         p.phase = Phase::Shown;
         int wx = p.bobber.x + p.clientOrg.x, wy = p.bobber.y + p.clientOrg.y;
@@ -412,6 +465,12 @@ void Click(Pond& p, int button, WPARAM wp, LPARAM lp) {
     std::string mods = ModsText(wp);
     p.log.Event("click", "button=%s mods=%s x=%d y=%d sx=%ld sy=%ld", names[button], mods.c_str(), wx, wy,
                 p.winRect.left + wx, p.winRect.top + wy);
+    if (p.other != Pond::Other::Idle) {
+        const double nd = std::hypot(double(cx - p.otherAt.x), double(cy - p.otherAt.y));
+        if (nd <= p.opt.radius + p.opt.hitTolerance)
+            p.log.Event("neighbour_click", "k=%d button=%s mods=%s dist=%.1f biting=%d", p.otherNo, names[button],
+                        mods.c_str(), nd, p.other == Pond::Other::Biting ? 1 : 0);
+    }
     if (p.baitPanel && button == 0) {
         const char* which = InRect(ButtonRect(p, p.opt.baitX, p.opt.baitY), cx, cy)          ? "bait"
                             : InRect(ButtonRect(p, p.opt.confirmX, p.opt.confirmY), cx, cy) ? "confirm"
@@ -510,6 +569,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             KillTimer(hwnd, kFrameTimer);
             p->bgOut.Close();
             p->splashOut.Close();
+            p->neighbourOut.Close();
             PostQuitMessage(0);
             return 0;
     }
@@ -585,6 +645,11 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int show) {
 
     MMRESULT r = p.splashOut.Open(nullptr);
     if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutOpen code=%u", r);
+    if (p.opt.neighbour) {
+        r = p.neighbourOut.Open(nullptr);
+        if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutOpen code=%u", r);
+        p.otherNext = p.startTick + DWORD(p.rng.range(p.opt.neighbourGapMinMs, p.opt.neighbourGapMaxMs));
+    }
     StartBackground(p);
 
     SetTimer(hwnd, kLogicTimer, kLogicPeriodMs, nullptr);

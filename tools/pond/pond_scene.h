@@ -66,6 +66,11 @@ struct Options {
     // window titled 魔兽世界 stays hidden and a second window without that title shows the water
     // exactly at its place, so only the screen there shows the picture.
     bool blackDc = false;
+    // Another angler fishes in the same water: a second bobber of the same colour comes and goes
+    // at random places and times and splashes through the same sound device.
+    bool neighbour = false;
+    int neighbourGapMinMs = 500, neighbourGapMaxMs = 3000;     // gone -> next bobber lands
+    int neighbourBiteMinMs = 1500, neighbourBiteMaxMs = 6000;  // landed -> its splash
 };
 
 // One line per option, shown by --help and kept here so the text and the parser agree.
@@ -94,6 +99,10 @@ inline const char* UsageText() {
         "--fps N             picture refresh rate (25)\n"
         "--black-dc 0|1      the titled window's own DC shows nothing; the water is shown at\n"
         "                    its place by a second, untitled window (0)\n"
+        "--neighbour         another angler: a second bobber of the same colour at random places\n"
+        "                    and times, with splashes of its own (off)\n"
+        "--neighbour-gap-ms MIN,MAX    its bobber gone -> the next one lands (500,3000)\n"
+        "--neighbour-bite-ms MIN,MAX   its bobber landed -> its splash (1500,6000)\n"
         "--help              this text\n";
 }
 
@@ -148,6 +157,7 @@ inline std::string ParseOptions(const std::vector<std::string>& args, Options* o
     for (size_t i = 0; i < args.size(); ++i) {
         std::string a = args[i], v;
         if (a == "--help" || a == "-h" || a == "/?") { o->help = true; continue; }
+        if (a == "--neighbour" || a == "--neighbor") { o->neighbour = true; continue; }
         if (a.rfind("--", 0) != 0) return "unexpected argument '" + a + "' (see --help)";
         size_t eq = a.find('=');
         if (eq != std::string::npos) { v = a.substr(eq + 1); a = a.substr(0, eq); }
@@ -186,6 +196,8 @@ inline std::string ParseOptions(const std::vector<std::string>& args, Options* o
         else if (a == "--confirm") { ok = ParseList(v, 2, -10000, 10000, t2); if (ok) { o->confirmX = t2[0]; o->confirmY = t2[1]; } }
         else if (a == "--fps") ok = ParseInt(v, 1, 100, &o->fps);
         else if (a == "--black-dc") { int b = 0; ok = ParseInt(v, 0, 1, &b); o->blackDc = b != 0; }
+        else if (a == "--neighbour-gap-ms") { ok = ParseList(v, 2, 0, 600000, t2) && t2[0] <= t2[1]; if (ok) { o->neighbourGapMinMs = t2[0]; o->neighbourGapMaxMs = t2[1]; } }
+        else if (a == "--neighbour-bite-ms") { ok = ParseList(v, 2, 0, 600000, t2) && t2[0] <= t2[1]; if (ok) { o->neighbourBiteMinMs = t2[0]; o->neighbourBiteMaxMs = t2[1]; } }
         else return "unknown option " + a + " (see --help)";
         if (!ok) return "bad value '" + v + "' for " + a + " (see --help)";
     }
@@ -236,6 +248,35 @@ inline Spot PlaceBobber(const Rect& areaClient, int radius, const std::vector<Sp
     return s;
 }
 
+// ------------------------------------------------------------------ how a bobber moves
+// At rest it rocks slowly, a pixel or so up and down. A bite pulls it under by a few pixels at
+// once, then it bobs hard for about a second, then it rocks as before. restMs: time since it
+// landed; splashMs: time since its bite began, -1 before. Positive is down (pixels).
+constexpr int kPlungeMs = 120;        // pulled under
+constexpr int kPlungePx = 4;
+constexpr int kBiteBobMs = 1000;      // plunge and hard bobbing together
+constexpr double kBiteBobPeriodMs = 170;
+constexpr double kBiteBobPx = 2.5;
+inline int BobberDy(uint32_t restMs, int splashMs) {
+    if (splashMs >= 0 && splashMs < kPlungeMs) return kPlungePx;
+    if (splashMs >= kPlungeMs && splashMs < kBiteBobMs)
+        return 3 + int(std::lround(kBiteBobPx * std::sin((splashMs - kPlungeMs) * 2 * kPi / kBiteBobPeriodMs)));
+    return int(std::lround(1.4 * std::sin(restMs * 2 * kPi / 1100.0)));
+}
+
+// A place for the other angler's bobber: in the fishing area, clear of the distractors and of
+// our bobber (when one is out), far enough that the two never merge into one colour spot yet
+// near enough at times to show in the small window Fenwater watches around its own.
+inline Spot PlaceNeighbour(const Rect& areaClient, int radius, const std::vector<Spot>& distractors,
+                           bool ours, Spot oursAt, Rng& rng) {
+    Spot c = PlaceBobber(areaClient, radius, distractors, rng);
+    for (int tries = 0; ours && tries < 300; ++tries) {
+        if (std::hypot(double(c.x - oursAt.x), double(c.y - oursAt.y)) >= 2 * radius + 8) break;
+        c = PlaceBobber(areaClient, radius, distractors, rng);
+    }
+    return c;
+}
+
 // ------------------------------------------------------------------ the picture
 // Everything one frame needs; the window side fills it from its state machine.
 struct Frame {
@@ -252,6 +293,12 @@ struct Frame {
     int bobDy = 0;                  // bobbing offset, pixels
     int splashMs = -1;              // time since the splash, -1 = none
     uint32_t ringMs = 0;            // time since the bobber landed, for its rings
+    // The other angler's bobber, drawn the same way.
+    bool neighbour = false;
+    Spot neighbourAt{0, 0};
+    int neighbourDy = 0;
+    int neighbourSplashMs = -1;
+    uint32_t neighbourRingMs = 0;
     bool baitPanel = false;
     Rect baitBtn{0, 0, 0, 0}, confirmBtn{0, 0, 0, 0};  // client coordinates
 };
@@ -374,13 +421,13 @@ inline void RenderPad(uint32_t* px, int w, int h, Spot s, Rgb flower) {
     Disc(px, w, h, s.x + 1, s.y - 1, 3.0, flower);                          // flower
 }
 
-inline void RenderBobber(uint32_t* px, const Frame& f) {
+inline void RenderBobberAt(uint32_t* px, const Frame& f, Spot at, int dy, int splashMs, uint32_t ringMs) {
     const int w = f.w, h = f.h;
-    double cx = f.bobberAt.x, cy = f.bobberAt.y + f.bobDy;
+    double cx = at.x, cy = at.y + dy;
     double r = f.radius;
     // rings drifting out from where the line entered the water
     for (int k = 0; k < 2; ++k) {
-        double ph = std::fmod((f.ringMs + k * 800) / 1600.0, 1.0);
+        double ph = std::fmod((ringMs + k * 800) / 1600.0, 1.0);
         Ring(px, w, h, cx, cy + r * 0.6, r + 3 + ph * 16, {150, 200, 210}, 0.35 * (1 - ph));
     }
     Disc(px, w, h, cx + 1, cy + r * 0.7, r * 0.9, {8, 30, 40}, 0.45);     // shadow on the water
@@ -391,17 +438,21 @@ inline void RenderBobber(uint32_t* px, const Frame& f) {
         int yy = int(cy - r - i), xx = int(cx);
         if (yy >= 0 && yy < h && xx >= 0 && xx < w) px[yy * w + xx] = Pack(36, 28, 20);
     }
-    if (f.splashMs >= 0 && f.splashMs < 900) {
-        double ph = f.splashMs / 900.0;
+    if (splashMs >= 0 && splashMs < 900) {
+        double ph = splashMs / 900.0;
         Rgb foam{235, 245, 250};
         Ring(px, w, h, cx, cy + r * 0.5, r + 4 + ph * 14, foam, 0.8 * (1 - ph));
-        Rng drops(uint64_t(f.bobberAt.x) * 977 + f.bobberAt.y);
+        Rng drops(uint64_t(at.x) * 977 + at.y);
         for (int i = 0; i < 9; ++i) {
             double ang = drops.unit() * 2 * kPi, dist = r + 5 + drops.unit() * 6 + ph * 10;
             double up = std::sin(ph * kPi) * (6 + drops.unit() * 8);
             Disc(px, w, h, cx + std::cos(ang) * dist, cy - up + std::sin(ang) * dist * 0.5, 1.2, foam, 0.9 * (1 - ph));
         }
     }
+}
+
+inline void RenderBobber(uint32_t* px, const Frame& f) {
+    RenderBobberAt(px, f, f.bobberAt, f.bobDy, f.splashMs, f.ringMs);
 }
 
 inline void RenderBaitPanel(uint32_t* px, const Frame& f) {
@@ -418,6 +469,7 @@ inline void RenderFrame(uint32_t* px, const Frame& f) {
     if (f.changed) { RenderLoading(px, f); return; }
     RenderWater(px, f);
     for (auto& s : f.distractors) RenderPad(px, f.w, f.h, s, f.colour);
+    if (f.neighbour) RenderBobberAt(px, f, f.neighbourAt, f.neighbourDy, f.neighbourSplashMs, f.neighbourRingMs);
     if (f.bobber) RenderBobber(px, f);
     if (f.baitPanel) RenderBaitPanel(px, f);
 }

@@ -1,0 +1,203 @@
+// The sight cue on pictures drawn by the pond's own renderer: the patch at the bobber box is cut
+// out of a rendered frame, its colour mask built with the shipped sample settings exactly as the
+// bite check builds it, and the cue fed one mask per listen pass (a pass every 10 ms).
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/pond/pond_scene.h"
+#include "vision/bobber_finder.h"
+#include "vision/sight_cue.h"
+
+namespace {
+
+void LoadSampleSettings(FishingSettings& s) {
+    std::ifstream in(std::string(FW_SOURCE_DIR) + "/assets/config.ini");
+    std::string line;
+    auto set = [&](const std::string& k, int v) {
+        if (k == "m_icolorl") s.m_iColorL = v;
+        else if (k == "m_icolorh") s.m_iColorH = v;
+        else if (k == "m_isl") s.m_iSL = v;
+        else if (k == "m_ish") s.m_iSH = v;
+        else if (k == "m_ivl") s.m_iVL = v;
+        else if (k == "m_ivh") s.m_iVH = v;
+        else if (k == "m_ide") s.m_iDE = v;
+        else if (k == "m_ielen") s.m_iELen = v;
+        else if (k == "m_idlen") s.m_iDLen = v;
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (auto& c : line) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) set(line.substr(0, eq), std::stoi(line.substr(eq + 1)));
+    }
+}
+
+constexpr int kW = 240, kH = 140;
+const pond::Spot kOurs{120, 70};
+// The bobber box as the finder leaves it: 20 x 20 centred on the bobber.
+const cv::Rect kPatch(kOurs.x - 10, kOurs.y - 10, 20, 20);
+
+// What the picture holds at one moment of a scenario.
+struct Scene {
+    bool ours = true;
+    int dy = 0;
+    int splashMs = -1;
+    bool neighbour = false;
+    pond::Spot neighbourAt{0, 0};
+    int neighbourDy = 0;
+    int neighbourSplashMs = -1;
+    double light = 1.0;   // every channel scaled by this
+    int warm = 0;         // added to red, taken from blue
+};
+
+cv::Mat PatchMask(const Scene& sc, uint32_t t, const FishingSettings& s) {
+    pond::Frame f;
+    f.w = kW;
+    f.h = kH;
+    f.tMs = t;
+    f.frameNo = t / 10 + 1;
+    f.bobber = sc.ours;
+    f.bobberAt = kOurs;
+    f.bobDy = sc.dy;
+    f.splashMs = sc.splashMs;
+    f.ringMs = t;
+    f.neighbour = sc.neighbour;
+    f.neighbourAt = sc.neighbourAt;
+    f.neighbourDy = sc.neighbourDy;
+    f.neighbourSplashMs = sc.neighbourSplashMs;
+    f.neighbourRingMs = t + 500;
+    std::vector<uint32_t> px(size_t(kW) * kH);
+    pond::RenderFrame(px.data(), f);
+    cv::Mat patch = cv::Mat(kH, kW, CV_8UC4, px.data())(kPatch).clone();
+    if (sc.light != 1.0 || sc.warm != 0)
+        for (int y = 0; y < patch.rows; ++y)
+            for (int x = 0; x < patch.cols; ++x) {
+                cv::Vec4b& p = patch.at<cv::Vec4b>(y, x);
+                p[0] = cv::saturate_cast<uchar>(p[0] * sc.light - sc.warm);
+                p[1] = cv::saturate_cast<uchar>(p[1] * sc.light);
+                p[2] = cv::saturate_cast<uchar>(p[2] * sc.light + sc.warm);
+            }
+    return BuildColourMask(patch, 1, s);
+}
+
+// The bobber's own slow rocking, from the time it landed (a phase offset per case).
+int Rest(uint32_t t, uint32_t phase) { return pond::BobberDy(t + phase, -1); }
+
+struct Case {
+    const char* name;
+    std::function<Scene(uint32_t t)> scene;  // t: ms since the bobber was found
+    uint32_t eventAt;    // when something happens (ms); the cue must not fire before it
+    bool expectCue;      // fires at or after eventAt (within kRunMs)
+};
+
+constexpr uint32_t kRunMs = 3000;
+constexpr uint32_t kEvent = 1200;
+
+TEST(SightCue, RenderedFramesTable) {
+    FishingSettings s;
+    LoadSampleSettings(s);
+    ASSERT_GT(s.m_iSL.get(), 0) << "assets/config.ini not readable";
+    const pond::Spot nearEdge{kOurs.x + 14, kOurs.y + 2};  // its rim inside our 20 x 20 window
+    std::vector<Case> cases;
+    for (uint32_t phase : {0u, 275u, 550u, 825u}) {
+        cases.push_back({"slow bobbing at rest", [phase](uint32_t t) {
+                             Scene sc; sc.dy = Rest(t, phase); return sc; }, kRunMs, false});
+        cases.push_back({"plunge at the bite", [phase](uint32_t t) {
+                             Scene sc;
+                             const int since = int(t) - int(kEvent);
+                             sc.splashMs = since >= 0 ? since : -1;
+                             sc.dy = pond::BobberDy(t + phase, sc.splashMs);
+                             return sc; }, kEvent, true});
+    }
+    cases.push_back({"still at rest", [](uint32_t) { return Scene{}; }, kRunMs, false});
+    cases.push_back({"hard bobbing without the plunge", [](uint32_t t) {
+                         Scene sc;
+                         sc.dy = t >= kEvent ? pond::BobberDy(0, pond::kPlungeMs + int(t - kEvent)) : Rest(t, 0);
+                         return sc; }, kEvent, true});
+    cases.push_back({"pulled under out of sight", [](uint32_t t) {
+                         Scene sc; sc.ours = t < kEvent; sc.dy = Rest(t, 0); return sc; }, kEvent, true});
+    cases.push_back({"another bobber lands at the window's edge and bites", [nearEdge](uint32_t t) {
+                         Scene sc;
+                         sc.dy = Rest(t, 100);
+                         sc.neighbour = t >= kEvent;
+                         sc.neighbourAt = nearEdge;
+                         const int since = int(t) - int(kEvent) - 800;
+                         sc.neighbourSplashMs = since >= 0 ? since : -1;
+                         sc.neighbourDy = pond::BobberDy(t, sc.neighbourSplashMs);
+                         return sc; }, kRunMs, false});
+    cases.push_back({"another bobber drifts into the window", [](uint32_t t) {
+                         Scene sc;
+                         sc.dy = Rest(t, 400);
+                         sc.neighbour = t >= kEvent;
+                         const int x = kOurs.x + 30 - std::min(16, int(t - std::min(t, kEvent)) / 60);
+                         sc.neighbourAt = {x, kOurs.y - 3};
+                         return sc; }, kRunMs, false});
+    cases.push_back({"light dims by a quarter", [](uint32_t t) {
+                         Scene sc; sc.dy = Rest(t, 0); sc.light = t >= kEvent ? 0.75 : 1.0; return sc; },
+                     kRunMs, false});
+    cases.push_back({"light brightens by a fifth", [](uint32_t t) {
+                         Scene sc; sc.dy = Rest(t, 0); sc.light = t >= kEvent ? 1.2 : 1.0; return sc; },
+                     kRunMs, false});
+    cases.push_back({"sunset: warmer light", [](uint32_t t) {
+                         Scene sc; sc.dy = Rest(t, 0); sc.warm = t >= kEvent ? 25 : 0; return sc; },
+                     kRunMs, false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SightCue cue;
+        int firstCue = -1;
+        bool ready = false;
+        double maxMove = 0;
+        for (uint32_t t = 0; t <= kRunMs; t += 10) {
+            const SightReading r = cue.Observe(PatchMask(c.scene(t), t, s), 5000 + t);
+            ready = ready || r.ready;
+            if (r.ready && t < c.eventAt) maxMove = std::max(maxMove, r.movePx);
+            if (r.cue && firstCue < 0) firstCue = int(t);
+        }
+        EXPECT_TRUE(ready) << "the rest was learnt";
+        if (c.expectCue) {
+            EXPECT_GE(firstCue, int(c.eventAt)) << "no cue before the event (largest move " << maxMove << " px)";
+            // One pass after the picture changed: the 5-ms passes must not wait for the sight.
+            EXPECT_LE(firstCue, int(c.eventAt) + 10) << "the cue follows the event within a pass";
+        } else {
+            EXPECT_EQ(-1, firstCue) << "no cue (largest move before the event " << maxMove << " px)";
+        }
+    }
+}
+
+// The rest is learnt from the first passes only, and forgotten with Reset: a bobber that is found
+// somewhere else after the next cast is measured against its own new rest.
+TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
+    cv::Mat mask(20, 20, CV_8UC1, cv::Scalar(0));
+    cv::circle(mask, {10, 10}, 4, cv::Scalar(255), cv::FILLED);
+    SightCue cue;
+    EXPECT_FALSE(cue.Observe(mask, 0).ready);
+    EXPECT_FALSE(cue.Observe(mask, 100).ready) << "not before kLearnMs";
+    EXPECT_FALSE(cue.Observe(mask, 160).ready) << "the pass that completes the learning reads nothing yet";
+    EXPECT_TRUE(cue.Ready());
+    cv::Mat moved(20, 20, CV_8UC1, cv::Scalar(0));
+    cv::circle(moved, {10, 14}, 4, cv::Scalar(255), cv::FILLED);
+    SightReading r = cue.Observe(moved, 170);
+    EXPECT_TRUE(r.cue);
+    EXPECT_NEAR(4.0, r.movePx, 0.01);
+    cue.Reset();
+    EXPECT_FALSE(cue.Ready());
+    for (uint32_t t : {200u, 300u, 400u}) cue.Observe(moved, t);
+    r = cue.Observe(moved, 410);
+    EXPECT_TRUE(r.ready);
+    EXPECT_FALSE(r.cue) << "the new rest is where the bobber now sits";
+    // An empty mask while learning teaches nothing; a mask of another size starts again.
+    cue.Reset();
+    const cv::Mat empty(20, 20, CV_8UC1, cv::Scalar(0));
+    for (uint32_t t = 0; t < 400; t += 10) EXPECT_FALSE(cue.Observe(empty, t).ready);
+    EXPECT_FALSE(cue.Ready());
+}
+
+}  // namespace
