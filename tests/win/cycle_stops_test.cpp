@@ -263,7 +263,11 @@ TEST_F(CycleStops, SilentEndpointIsSaidOnceAndTheRunStopsDeaf) {
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        EXPECT_EQ(",0,", line.substr(line.size() - 3)) << "loudest level 0: " << line;
+        // The sixth field is the loudest level heard.
+        size_t at = 0;
+        for (int comma = 0; comma < 5 && at != std::string::npos; ++comma) at = line.find(',', at + (comma ? 1 : 0));
+        ASSERT_NE(std::string::npos, at) << line;
+        EXPECT_EQ(0u, line.compare(at, 3, ",0,")) << "loudest level 0: " << line;
     }
     EXPECT_TRUE(p.Answer(box));
 }
