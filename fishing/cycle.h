@@ -93,8 +93,9 @@ public:
     virtual bool SightCue() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }
-    // True when the levels come from a Core Audio endpoint (a capture device or loopback), whose
-    // level is exactly 0 while nothing at all reaches it; wave-in always hears some noise.
+    // True when the levels come from a Core Audio endpoint (a capture device or loopback). One
+    // that receives nothing at all (a device gone quiet, an output nothing plays into, which
+    // delivers no packets) shows exactly 0, and that is worth telling the player.
     virtual bool LevelsFromEndpoint() { return false; }
 
     // Geometry recorded by "初始化".

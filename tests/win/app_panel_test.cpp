@@ -106,11 +106,14 @@ const ControlRow kTemplate[] = {
     {S, kLabel, L"1甩2=10饵3=5饵", 7, 239, 56, 8},
     {1044, kSlider, L"", 47, 191, 68, 14},
     {1045, kCheck, L"异常关WOW", 218, 37, 52, 9},
-    {1046, kNumber, L"", 259, 94, 35, 12},
+    {1046, kNumber, L"", 259, 92, 35, 11},
     {S, kLabel, L"持续：", 260, 83, 30, 9},
-    {S, kLabel, L"ms", 295, 96, 12, 8},
-    {S, kLabel, L"拾取按键：", 260, 107, 44, 9},
-    {1047, kList, L"", 257, 118, 53, 87},
+    {S, kLabel, L"ms", 295, 94, 12, 8},
+    // The deaf-run limit, beside "持续" (its column closed up to make room).
+    {1180, kLabel, L"无声停：", 260, 106, 36, 8},
+    {1181, kNumber, L"", 294, 104, 16, 11},
+    {S, kLabel, L"拾取按键：", 260, 116, 44, 8},
+    {1047, kList, L"", 257, 125, 53, 87},
     // The strip below: tuning without a run.
     {1120, kCheck, L"试听", 9, 258, 30, 10},
     {1121, kButton, L"自动门限", 42, 256, 44, 14},
@@ -366,7 +369,8 @@ TEST_F(AppPanel, StartsWithoutSettingsFile) {
     }
     struct { int id; const wchar_t* text; } edits[] = {{1008, L"0"}, {1043, L"0"}, {1046, L"0"}, {1041, L"0"},
                                                        {1011, L"120"}, {1012, L"60"}, {1013, L"140"},
-                                                       {1014, L"120"}, {1009, L"0"}, {1042, L"0"}};
+                                                       {1014, L"120"}, {1009, L"0"}, {1042, L"0"},
+                                                       {1181, L"10"}};  // DeafCasts: missing is 10
     for (const auto& e : edits) EXPECT_EQ(e.text, p.Text(e.id)) << e.id;
     for (int id : {1028, 1039}) EXPECT_TRUE(p.IsChecked(id)) << id;
     for (int id : {1029, 1030, 1037, 1038, 1045}) EXPECT_FALSE(p.IsChecked(id)) << id;

@@ -179,19 +179,20 @@ TEST_F(CycleStops, StopRightAfterTheLootClickKeepsTheCatch) {
 }
 
 // A run that cannot hear: "门限" above any level the recording can give. After "无声停" casts
-// (2 here, from Config.ini) it stops by itself. Its message is in the panel's language, and
-// while it shows the run is already over: no worker, no further key in the pond, the buttons
-// offer a new start, "-1" in both level boxes, the summary in the status line. The record holds
-// one "no bite in time" line per cast.
+// (2 here, from Config.ini) it stops by itself. Its message is in the panel's language (English
+// here; the silent-endpoint test below sees the Chinese one), and while it shows the run is
+// already over: no worker, no further key in the pond, the buttons offer a new start, "-1" in
+// both level boxes, the summary in the status line. The record holds one "no bite in time" line
+// per cast.
 TEST_F(CycleStops, DeafRunStopsByItselfWithItsMessage) {
-    ReadyToFish({{"m_iMoveDistance3", "40000"}, {"m_iKeepTime", "4000"}, {"DeafCasts", "2"}});
+    ReadyToFish({{"m_iMoveDistance3", "40000"}, {"m_iKeepTime", "4000"}, {"DeafCasts", "2"}, {"Language", "1"}});
     EXPECT_EQ(L"2", p.Text(kDeafCasts)) << "DeafCasts from Config.ini";
-    EXPECT_EQ(L"无声停：", p.Text(1180));
+    EXPECT_EQ(L"Deaf stop:", p.Text(1180));
     Do(1001);
     HWND box = p.WaitForMessageBox(90000);
     ASSERT_NE(nullptr, box) << "the run did not stop by itself";
     wchar_t want[512];
-    std::swprintf(want, 512, PanelTextIn(TXT_DEAF_RUN, Language::Chinese), 2);
+    std::swprintf(want, 512, PanelTextIn(TXT_DEAF_RUN, Language::English), 2);
     std::wstring expected = want;
     for (size_t at; (at = expected.find(L"\r\n")) != std::wstring::npos;) expected.replace(at, 2, L"\n");
     std::wstring shown = PanelDriver::MessageBoxText(box);
@@ -210,7 +211,7 @@ TEST_F(CycleStops, DeafRunStopsByItselfWithItsMessage) {
     EXPECT_EQ(L"2", p.Text(1024));
     EXPECT_EQ(L"-1", p.Text(1009));
     EXPECT_EQ(L"-1", p.Text(1042));
-    EXPECT_EQ(0u, p.Text(kStatus).find(L"翻页2 成功0 ")) << "the summary in the status line";
+    EXPECT_EQ(0u, p.Text(kStatus).find(L"2 casts 0 fish ")) << "the summary in the status line";
     EXPECT_EQ((std::vector<std::string>{"no bite in time", "no bite in time"}), Results(p.ReadFile(L"Fenwater-log.csv")));
 
     EXPECT_TRUE(p.Answer(box));
@@ -262,7 +263,11 @@ TEST_F(CycleStops, SilentEndpointIsSaidOnceAndTheRunStopsDeaf) {
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        EXPECT_EQ(",0,", line.substr(line.size() - 3)) << "loudest level 0: " << line;
+        // The sixth field is the loudest level heard.
+        size_t at = 0;
+        for (int comma = 0; comma < 5 && at != std::string::npos; ++comma) at = line.find(',', at + (comma ? 1 : 0));
+        ASSERT_NE(std::string::npos, at) << line;
+        EXPECT_EQ(0u, line.compare(at, 3, ",0,")) << "loudest level 0: " << line;
     }
     EXPECT_TRUE(p.Answer(box));
 }
