@@ -236,7 +236,11 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         *passDone = true;
         return Step::Go;
     }
-    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch) {
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) <= kEarliestSearch) {
+        // Before the search: the first bobber to land after our cast is ours, not one that
+        // another angler casts later (or had out already).
+        host_.WatchLanding();
+    } else {
         FW_LIVE();
         if (host_.FindBobber()) {
             run_.m_iState = STATE_LISTEN;

@@ -78,6 +78,8 @@ public:
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0
     virtual bool FindBobber() = 0;
+    // Between the cast and the search: notes where the first new spot lands (vision/bobber_finder.h).
+    virtual void WatchLanding() {}
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
     // The sight cue of the patch the last CheckBite looked at (vision/sight_cue.h): true when our

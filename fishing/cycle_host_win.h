@@ -89,6 +89,7 @@ public:
         sightCue_ = false;
     }
     bool FindBobber() override;
+    void WatchLanding() override;
     CycleRect BobberBox() override;
     bool CheckBite() override;
     bool SightCue() override { return sightCue_; }

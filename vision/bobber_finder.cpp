@@ -113,6 +113,42 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     return found;
 }
 
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state) {
+    if (state.m_bOwnKnown) return;
+    cv::Mat mask = BuildColourMask(afterCast, 1, s);
+    if (mask.empty()) return;
+    bool confirmed = false, first = false;
+    cv::Point firstAt;
+    auto near = [](cv::Point a, cv::Point b, int reach) {
+        return std::abs(a.x - b.x) <= reach && std::abs(a.y - b.y) <= reach;
+    };
+    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+        if (confirmed || !(area > kMinSpotArea && area < kMaxFindArea)) return;
+        int x, y;
+        if (!ContourCentroid(c, x, y)) return;
+        const cv::Point at(x, y);
+        for (const cv::Point& old : state.m_arrPreCastSpots)
+            if (near(at, old, kOwnBobberReach)) return;
+        if (state.m_bLandingSeen && near(at, state.m_ptLanding, kOwnBobberReach)) {
+            confirmed = true;
+            state.m_ptLanding = at;
+            return;
+        }
+        if (!first) {
+            first = true;
+            firstAt = at;
+        }
+    });
+    if (confirmed) {
+        state.m_bOwnKnown = true;
+        state.m_ptOwn = state.m_ptLanding;
+        return;
+    }
+    // Gone again (or nothing yet): the next spot to show is the candidate.
+    state.m_bLandingSeen = first;
+    state.m_ptLanding = firstAt;
+}
+
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
                 IVisionPreview* preview) {
     cv::Mat mask = BuildColourMask(afterCast, 1, s);

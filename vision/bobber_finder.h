@@ -27,12 +27,16 @@ struct BobberState {
     // and is never averaged into our box.
     bool m_bOwnKnown = false;
     cv::Point m_ptOwn;
+    // A spot that has just landed and waits for the next picture to confirm it (WatchLanding).
+    bool m_bLandingSeen = false;
+    cv::Point m_ptLanding;
 
     // What the fishing cycle does before every cast.
     void ResetBox() {
         m_rcBobber.left = 0; m_rcBobber.top = 0; m_rcBobber.right = 0; m_rcBobber.bottom = 0;
         m_iFindCount = 0;
         m_bOwnKnown = false;
+        m_bLandingSeen = false;
     }
 };
 
@@ -50,6 +54,12 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
 // Records the colour spots (1 < area < 100) present in the before-cast picture, which is left
 // smoothed. True when at least one was recorded.
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+
+// Watches the water between the cast and the search, so that "first" means first to land: the
+// first new spot (as FindBobber sees spots, and further than kOwnBobberReach from every spot seen
+// before the cast, which another angler's bobber rocking or biting there would be) that is still
+// there in the next picture becomes our bobber's place. Does nothing once that place is known.
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
 // of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px
