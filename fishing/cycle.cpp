@@ -240,6 +240,15 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         // Before the search: the first bobber to land after our cast is ours, not one that
         // another angler casts later (or had out already).
         host_.WatchLanding();
+    } else if (host_.LandingAmbiguous()) {
+        // Counted like a bobber not found, but without waiting for the search to time out: the
+        // bite of our own bobber may well come before that.
+        FW_LIVE();
+        ++run_.m_iAbnormalCount;
+        EndCast(CastResult::BobberNotFound);
+        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+        run_.m_iState = STATE_CAST;
+        return Step::Go;
     } else {
         FW_LIVE();
         if (host_.FindBobber()) {

@@ -80,6 +80,9 @@ public:
     virtual bool FindBobber() = 0;
     // Between the cast and the search: notes where the first new spot lands (vision/bobber_finder.h).
     virtual void WatchLanding() {}
+    // Two bobbers landed before the search, so which one is ours cannot be told (the cycle then
+    // casts again at once rather than risk clicking another angler's bobber).
+    virtual bool LandingAmbiguous() { return false; }
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
     // The sight cue of the patch the last CheckBite looked at (vision/sight_cue.h): true when our

@@ -90,6 +90,7 @@ public:
     }
     bool FindBobber() override;
     void WatchLanding() override;
+    bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
     CycleRect BobberBox() override;
     bool CheckBite() override;
     bool SightCue() override { return sightCue_; }

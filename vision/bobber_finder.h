@@ -30,6 +30,11 @@ struct BobberState {
     // A spot that has just landed and waits for the next picture to confirm it (WatchLanding).
     bool m_bLandingSeen = false;
     cv::Point m_ptLanding;
+    // A second bobber landed before the search as well: which of the two is ours cannot be told,
+    // so this cast's bobber is never found (the cycle casts again after its search time-out).
+    bool m_bAmbiguous = false;
+    bool m_bSecondSeen = false;
+    cv::Point m_ptSecond;
 
     // What the fishing cycle does before every cast.
     void ResetBox() {
@@ -37,6 +42,8 @@ struct BobberState {
         m_iFindCount = 0;
         m_bOwnKnown = false;
         m_bLandingSeen = false;
+        m_bAmbiguous = false;
+        m_bSecondSeen = false;
     }
 };
 
@@ -58,7 +65,9 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // Watches the water between the cast and the search, so that "first" means first to land: the
 // first new spot (as FindBobber sees spots, and further than kOwnBobberReach from every spot seen
 // before the cast, which another angler's bobber rocking or biting there would be) that is still
-// there in the next picture becomes our bobber's place. Does nothing once that place is known.
+// there in the next picture becomes our bobber's place. A second one that lands (and stays) before
+// the search makes the cast ambiguous: another angler cast at the same moment, and the order in
+// which the two showed does not tell whose is whose. FindBobber then finds nothing.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)

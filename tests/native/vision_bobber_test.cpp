@@ -276,6 +276,34 @@ TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
     ExpectBox({90, 70, 110, 90}, st);
 }
 
+// Two bobbers that both land between the cast and the search: the order they showed in does not
+// say whose is whose (the other angler may have cast a moment after us or before our bobber
+// landed), so neither is clicked; a spot that shows in one picture only changes nothing.
+TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
+    st.ResetBox();
+    auto watch = [&](std::vector<cv::Point> spots) {
+        cv::Mat img = Picture();
+        for (const cv::Point& p : spots) Spot(img, p.x, p.y);
+        WatchLanding(img, s, st);
+    };
+    watch({{60, 40}});
+    watch({{61, 40}});
+    ASSERT_TRUE(st.m_bOwnKnown);
+    watch({{61, 41}, {150, 90}});   // a glint, one picture
+    watch({{60, 40}});
+    EXPECT_FALSE(st.m_bAmbiguous);
+    watch({{60, 40}, {120, 20}});   // the other angler's bobber lands
+    watch({{61, 40}, {121, 21}});
+    EXPECT_TRUE(st.m_bAmbiguous);
+    cv::Mat search = Picture();
+    Spot(search, 60, 41);
+    EXPECT_FALSE(FindBobber(search, s, st, nullptr));
+    EXPECT_EQ(0, st.m_iFindCount);
+    st.ResetBox();
+    EXPECT_FALSE(st.m_bAmbiguous) << "the next cast starts afresh";
+    EXPECT_TRUE(FindBobber(search, s, st, nullptr));
+}
+
 TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {
     s.m_iAllFindFloatTimes = 2;
     for (int x : {5, 4}) {

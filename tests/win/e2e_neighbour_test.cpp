@@ -168,6 +168,17 @@ TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
         }
     }
     EXPECT_EQ(Number(p.Text(1023)), catchLines);
+    if (HasFailure()) {  // the pond's side of the story
+        for (const auto& e : events) {
+            const std::string ev = PondProcess::Field(e, "event");
+            if (ev == "key" || ev == "window" || ev == "start" || ev == "ready") continue;
+            std::string line;
+            for (const auto& [k, v] : e)
+                if (k != "tick") line += " " + k + "=" + v;
+            std::printf("[ pond log   ] %+7ld%s\n", static_cast<long>(PondProcess::IntField(e, "tick") - started),
+                        line.c_str());
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
