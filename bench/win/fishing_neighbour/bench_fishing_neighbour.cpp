@@ -80,6 +80,8 @@ bool RunOnce(const RunSpec& spec, int seconds) {
                 " 成功 %d vs pond catches %d\n",
                 "", r.clicksOnNoBite, r.neighbourClicks, r.neighbourSplashes, r.neighbourSplashesHeard, success,
                 r.pondCatches);
+    std::printf("%-34s 异常 %d (casts made again: no bobber, or two landed at once); %.0f catches per hour\n", "",
+                Number(p.Text(1025)), r.pondCatches * 3600000.0 / double(stopped - started));
     if (!r.reaction.empty())
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
