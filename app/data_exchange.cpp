@@ -51,6 +51,7 @@ DataExchange::DataExchange(FishingSettings& s, SharedInt& leftLevel, SharedInt& 
           {BindKind::ControlOnly, IDC_PREVIEW_PATCH, nullptr},  // the three preview frames
           {BindKind::IntegerEdit, IDC_KEEP_TIME, &s.m_iKeepTime},
           {BindKind::ControlOnly, IDC_LOOT_KEY, nullptr},
+          {BindKind::IntegerEdit, IDC_DEAF_CASTS, &s.m_iDeafCasts},  // newer than the others
       }} {}
 
 bool DataExchange::ToMembers(IPanelControls& c) {

@@ -43,7 +43,7 @@ bool ParseExchangeInt(std::wstring_view text, int32_t& value);
 
 class DataExchange {
 public:
-    static constexpr std::size_t kSteps = 21;
+    static constexpr std::size_t kSteps = 22;
 
     // The two level displays are panel members outside the settings model.
     DataExchange(FishingSettings& s, SharedInt& leftLevel, SharedInt& rightLevel);

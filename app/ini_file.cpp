@@ -5,6 +5,12 @@
 #include <limits>
 #include <memory>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -250,15 +256,41 @@ IniStatus CIniFile::Load(IniDocument& doc) const {
     return IniStatus::Ok;
 }
 
-IniStatus CIniFile::Save(const IniDocument& doc) const {
-    FILE* raw = OpenFile(path_, true);
-    if (!raw) return IniStatus::WriteFailed;
-    const std::string& t = doc.Text();
-    bool ok = std::fwrite(t.data(), 1, t.size(), raw) == t.size();
-    ok = (std::fflush(raw) == 0) && ok;
-    ok = (std::fclose(raw) == 0) && ok;
-    return ok ? IniStatus::Ok : IniStatus::WriteFailed;
+IniStatus CIniFile::Save(const IniDocument& doc) const { return ReplaceWholeFile(path_, doc.Text()); }
+
+std::wstring SavingFileName(const std::wstring& path) { return path + L".saving"; }
+
+#ifndef _WIN32
+// The native build's replacement, for the tests: the same steps with POSIX calls.
+IniStatus ReplaceWholeFile(const std::wstring& path, const std::string& bytes) {
+    const std::string target = Utf8(path);
+    const std::string temp = Utf8(SavingFileName(path));
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Read-only: no write permission for anyone (the root user would otherwise write it).
+    if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+        return IniStatus::WriteFailed;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, exists ? (old.st_mode & 07777) : 0644);
+    if (fd < 0) return errno == ENOSPC ? IniStatus::DiskFull : IniStatus::WriteFailed;
+    int err = 0;
+    // The old file's permissions (a temporary file left by a killed save has its own).
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+    for (std::size_t done = 0; done < bytes.size() && !err;) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) err = n < 0 ? errno : ENOSPC;
+        else done += static_cast<std::size_t>(n);
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(temp.c_str());
+        return err == ENOSPC ? IniStatus::DiskFull : IniStatus::WriteFailed;
+    }
+    return IniStatus::Ok;
 }
+#endif
 
 bool CIniFile::WriteConfigInt(const char* key, int32_t value) const {
     IniDocument doc;

@@ -55,7 +55,17 @@ private:
 };
 
 // NoConfigSection: the file was read but holds no section "config" (not a settings file).
-enum class IniStatus { Ok, Missing, Unreadable, TooLarge, WriteFailed, NoConfigSection };
+// DiskFull: a save ran out of room; like WriteFailed, the file on disk is the one from before.
+enum class IniStatus { Ok, Missing, Unreadable, TooLarge, WriteFailed, NoConfigSection, DiskFull };
+
+// Replaces the file at `path` with `bytes` whole or not at all: the text goes into a temporary
+// file beside it ("<name>.saving"), is flushed to the disk, and then takes the old file's place
+// in one step. On any failure the old file (or its absence) is as it was and the temporary file
+// is gone. A read-only file is refused. Ok, WriteFailed or DiskFull. The Windows build's is in
+// app/ini_file_win.cpp (ReplaceFileW keeps the old file's attributes and security).
+IniStatus ReplaceWholeFile(const std::wstring& path, const std::string& bytes);
+// The temporary file's name for `path`.
+std::wstring SavingFileName(const std::wstring& path);
 
 // One settings file on disk. The path is UTF-16 so that folders with any characters work on
 // Windows; elsewhere it is converted to UTF-8.
@@ -68,7 +78,7 @@ public:
 
     // Ok fills doc; every other status leaves it empty.
     IniStatus Load(IniDocument& doc) const;
-    // Replaces the whole file with doc's text. Ok or WriteFailed.
+    // Replaces the whole file with doc's text (ReplaceWholeFile). Ok, WriteFailed or DiskFull.
     IniStatus Save(const IniDocument& doc) const;
     // Writes one key of section "config" at once (read, update in place, write back).
     // False when the file cannot be read (other than missing) or written.

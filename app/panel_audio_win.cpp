@@ -55,7 +55,9 @@ void CBrimlowDlg::InitAudioDevices() {
 
 void CBrimlowDlg::SelectRememberedDevice() {
     const DeviceChoice c = ChooseDevice(m_audioEntries, m_rememberedDevice.name, m_rememberedDevice.present,
-                                        m_iProbedAudioDevice);
+                                        m_iProbedAudioDevice, m_rememberedDevice.id);
+    // Found by its identity: the text it has now is the one to save (it may have been renamed).
+    if (c.byIdentity) m_rememberedDevice.name = m_audioEntries[size_t(c.index)].name;
     SendDlgItemMessageW(m_hWnd, IDC_AUDIO_DEVICE, CB_SETCURSEL, WPARAM(c.index), 0);
     ChooseAudioDevice(c.index);
     if (c.fellBack) {
@@ -73,6 +75,7 @@ void CBrimlowDlg::OnSelectAudioDevice() {
     if (sel < 0 || size_t(sel) >= m_audioEntries.size()) return;
     m_rememberedDevice.present = true;
     m_rememberedDevice.name = m_audioEntries[size_t(sel)].name;
+    m_rememberedDevice.id = DeviceIdentity(m_audioEntries[size_t(sel)]);
     ChooseAudioDevice(int(sel));
 }
 

@@ -103,9 +103,11 @@ void CBrimlowDlg::OnSwitchLanguage() {
     const Language next = CurrentLanguage() == Language::English ? Language::Chinese : Language::English;
     SetLanguage(next);
     ApplyLanguage();
-    // Remembered at once in Config.ini beside the program (only this key is written). If the
-    // folder cannot be written the switch still holds for this session.
-    CIniFile(ModuleDirectory() + L"\\Config.ini").WriteConfigInt(kLanguageKey, static_cast<int32_t>(next));
+    // Remembered at once in Config.ini beside the program (only this key is written, the file
+    // replaced whole or not at all). If it cannot be written the switch still holds for this
+    // session, and the status line says it was not kept.
+    if (!CIniFile(ModuleDirectory() + L"\\Config.ini").WriteConfigInt(kLanguageKey, static_cast<int32_t>(next)))
+        SetItemText(IDC_STATUS, PanelTextOf(TXT_LANGUAGE_NOT_SAVED));
 }
 
 void CBrimlowDlg::OnHotKey() {

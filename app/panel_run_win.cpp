@@ -95,6 +95,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.ApplyPendingAudioDevice();
     setup.leftLevel = &dlg_.m_recording->LeftLevel();
     setup.rightLevel = &dlg_.m_recording->RightLevel();
+    setup.endpointLevels = dlg_.m_recording != &dlg_.m_waveInRecording;
     // The primary screen in physical pixels (the program is DPI-aware), read afresh for every
     // run: the player may have changed the resolution since the panel opened, and the absolute
     // mouse coordinates are fractions of exactly that size.
@@ -102,7 +103,8 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
-    setup.castLogPath = dlg_.CastLogPath();
+    if (!dlg_.m_castLog) dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
+    setup.castLog = dlg_.m_castLog;
     const HWND panel = dlg_.m_hWnd;
 
     WorkerThread worker = StartFishingWorker(
@@ -116,7 +118,7 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_dwFishThreadId = worker.ThreadId();
     dlg_.m_hFishThread = std::move(worker);
     dlg_.m_uLiveRunId = runId;
-    dlg_.m_bCastLogFailed = false;
+    dlg_.m_uCastLogLostBefore = dlg_.m_castLog->Lost();
     return true;
 }
 
@@ -133,8 +135,13 @@ void CBrimlowDlg::RunPort::StopWorker() {
 }
 
 void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t elapsedMs) {
-    dlg_.SetItemText(IDC_STATUS, FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs,
-                                                  dlg_.m_bCastLogFailed, CurrentLanguage()).c_str());
+    // Lines the run could not keep at all make it "not logged". Lines that only wait are not said
+    // here (the status line has no room; that they wait was said when it began): they are written
+    // later, or named when the panel closes.
+    const CastLogBook* log = dlg_.m_castLog.get();
+    const bool lost = log && log->Lost() > dlg_.m_uCastLogLostBefore;
+    dlg_.SetItemText(IDC_STATUS, FormatRunSummary(run.m_iCastCount, run.m_iSuccessCount, elapsedMs, lost,
+                                                  CurrentLanguage()).c_str());
 }
 
 // ------------------------------------------------------------------ commands
@@ -142,6 +149,7 @@ void CBrimlowDlg::RunPort::ShowRunSummary(const FishingRunState& run, uint32_t e
 void CBrimlowDlg::OnInitialize() { m_run.OnInitialize(); }
 
 void CBrimlowDlg::OnStart() {
+    ClosePickWindow();  // its topmost picture would catch the run's loot clicks
     // A recording that "试听" holds is simply taken over: the run's start finds it running.
     if (m_bListening) {
         m_bListening = false;
@@ -178,12 +186,8 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
             ShowLevel(IDC_RIGHT_LEVEL, l.right);
         }
         return true;
-    case WM_FISHING_LOG_FAILED:
-        // Said once; the run goes on without its record, and its summary will say so too.
-        if (live()) {
-            m_bCastLogFailed = true;
-            SetItemText(IDC_STATUS, PanelTextOf(TXT_CAST_LOG_FAILED));
-        }
+    case WM_FISHING_LOG_NOTE:
+        OnCastLogNote(live(), lp);
         return true;
     case WM_FISHING_FINISH:
         // The worker's own ending, while it waits: the audio stop and the buttons of that
@@ -202,14 +206,58 @@ bool CBrimlowDlg::OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp) {
                          m_retiring.end());
         return true;
     }
-    case WM_FISHING_RUN_ENDED:
-        m_run.OnWorkerEnded(runId, static_cast<CycleEnd>(lp));
+    case WM_FISHING_RUN_ENDED: {
+        const auto how = static_cast<CycleEnd>(lp);
+        const bool ours = m_run.WorkerRecorded() && runId == m_run.CurrentRunId();
+        m_run.OnWorkerEnded(runId, how);
         m_retiring.erase(std::remove_if(m_retiring.begin(), m_retiring.end(),
                                         [](const WorkerThread& w) { return w.Ended(); }),
                          m_retiring.end());
+        // A deaf run has ended (worker, audio stop, summary) before its message goes up, so a
+        // player who is away finds it stopped, not casting on behind a box.
+        if (ours && how == CycleEnd::Deaf) ShowDeafRunMessage();
         return true;
     }
+    }
     return false;
+}
+
+void CBrimlowDlg::ShowDeafRunMessage() {
+    const auto run = m_run.CurrentRun();
+    wchar_t text[512];
+    std::swprintf(text, 512, PanelTextOf(TXT_DEAF_RUN), run ? static_cast<int>(run->m_iQuietCasts) : 0);
+    ShowMessage(text, MB_OK | MB_ICONWARNING);
+}
+
+// ------------------------------------------------------------------ the record of casts
+
+void CBrimlowDlg::OnCastLogNote(bool live, LPARAM note) {
+    // A stopped run's last lines may still be written (or not): its summary stays in the status line.
+    if (!live) return;
+    const PendingCastLines::Outcome o = UnpackLogNote(note);
+    int key = 0;
+    switch (o.note) {
+    case PendingCastLines::Note::Waiting: key = o.busy ? TXT_LOG_WAITING_BUSY : TXT_LOG_WAITING; break;
+    case PendingCastLines::Note::CaughtUp: key = TXT_LOG_CAUGHT_UP; break;
+    case PendingCastLines::Note::Full: key = TXT_LOG_FULL; break;
+    case PendingCastLines::Note::None: return;
+    }
+    wchar_t text[160];
+    std::swprintf(text, 160, PanelTextOf(key), static_cast<int>(o.count));
+    SetItemText(IDC_STATUS, text);
+}
+
+void CBrimlowDlg::WriteCastLogAtClose() {
+    if (!m_castLog || m_castLog->Waiting() == 0) return;
+    m_castLog->Flush();
+    const std::size_t left = m_castLog->Waiting();
+    if (left == 0) return;
+    // Said once, with the count and the file, so the player knows which casts the record lacks.
+    wchar_t count[160];
+    std::swprintf(count, 160, PanelTextOf(TXT_LOG_LOST_AT_CLOSE), static_cast<int>(left));
+    const std::wstring text = std::wstring(count) + L"\n" + m_castLog->Path() + L"\n" + PanelTextOf(TXT_LOG_LOST_AT_CLOSE_END);
+    // The panel's window is gone by now.
+    MessageBoxW(nullptr, text.c_str(), L"Fenwater", MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 // ------------------------------------------------------------------ the end
@@ -228,4 +276,6 @@ void CBrimlowDlg::EndRunForExit() {
         w.WaitForExitPumping(spent >= kExitWaitMs ? 0 : kExitWaitMs - spent);
     }
     m_retiring.clear();
+    // The runs are over: what still waits of their record is written now, or named.
+    WriteCastLogAtClose();
 }

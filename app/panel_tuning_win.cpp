@@ -28,18 +28,20 @@ constexpr int kEngineRecording = 2;      // CAudioPlayRec::GetState
 constexpr int kEngineStopping = 3;
 constexpr UINT_PTR kRestartTimer = 0x7114;  // the start that waited for a closing device
 
-// The capture of the current game picture for the previews: the set's rectangle and the current
-// margins. Reuses `images` when it still fits. False when the window moved, closed or the
-// margins no longer fit the last "初始化".
+// The capture of the current game picture for the previews: the set's rectangle, its picture
+// source (the window, or the screen at its place, as the last "初始化" chose: a game that only
+// the screen shows gives a black window picture) and the current margins. Reuses `images` when
+// it still fits. False when the window moved, closed or the margins no longer fit the last
+// "初始化".
 bool CapturePreview(const std::shared_ptr<CaptureSet>& current, std::shared_ptr<CaptureSet>& images,
                     HWND game, const FishingSettings& s) {
     if (!current) return false;
     const CaptureArea area =
         ComputeCaptureArea(current->m_rcGame, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
     if (!MarginsValid(current->m_rcGame, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB)) return false;
-    if (!images || images->m_rcGame != current->m_rcGame || images->m_pImgAfterCast.cols != area.width ||
-        images->m_pImgAfterCast.rows != area.height)
-        images = std::make_shared<CaptureSet>(current->m_rcGame, area.width, area.height);
+    if (!images || images->m_rcGame != current->m_rcGame || images->m_source != current->m_source ||
+        images->m_pImgAfterCast.cols != area.width || images->m_pImgAfterCast.rows != area.height)
+        images = std::make_shared<CaptureSet>(current->m_rcGame, area.width, area.height, current->m_source);
     static const BobberBox kNoBox;
     return CaptureGameWindow(*images, game, CaptureKind::AfterCast, s, kNoBox) == CaptureStatus::Ok;
 }
@@ -226,6 +228,11 @@ bool CBrimlowDlg::OnTuningTimer(UINT_PTR id) {
 // ------------------------------------------------------------------ "取色"
 
 void CBrimlowDlg::OnPickColour() {
+    // Its picture lies topmost over the game where a run clicks: a loot click would land on it.
+    if (m_run.WorkerRecorded()) {
+        ShowTuningStatus(TXT_PICK_DURING_RUN);
+        return;
+    }
     if (m_hPickWnd) {  // already open: bring it back to the front
         SetForegroundWindow(m_hPickWnd);
         return;

@@ -12,6 +12,7 @@
 #include "app/ini_file.h"
 #include "app/module_path.h"
 #include "app/settings_file.h"
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
 
 CBrimlowDlg* g_pMainDlg = nullptr;
@@ -96,6 +97,7 @@ INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
     case WM_INITDIALOG:
         // The template is Chinese; the texts follow the panel's language.
         SetWindowTextW(hwnd, PanelTextOf(TXT_ABOUT_CAPTION));
+        if (g_pMainDlg) g_pMainDlg->m_font.ApplyTo(hwnd);
         EnumChildWindows(hwnd, TranslateAboutChild, 0);
         return TRUE;
     case WM_COMMAND:
@@ -231,6 +233,9 @@ BOOL CBrimlowDlg::OnInitDialog() {
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
+    // Readable captions in any Wine prefix: a CJK font where the dialog font has no glyphs.
+    const bool readable = m_font.Apply(m_hWnd);
+
     // 4. The settings file beside the program, the screen size and the loot-key list.
     LoadConfigAtStartup();
 
@@ -255,6 +260,8 @@ BOOL CBrimlowDlg::OnInitDialog() {
     StartTuning();
     // The panel's language, its menu entry and the start/stop hot key.
     InitComfort();
+    // Once, in the panel's language, with the package that makes it readable.
+    if (!readable) SetItemText(IDC_STATUS, PanelTextOf(TXT_NO_CJK_FONT));
 
     // 12. The focus goes to the first tab stop.
     return TRUE;
@@ -291,6 +298,7 @@ void CBrimlowDlg::OnCommand(int id, int code) {
             if (m_bWritingLevels) return;
             UpdateFromControls(); return;
         case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
+        case IDC_DEAF_CASTS:
             UpdateFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
             OnCropEdgeChanged(id); return;
@@ -389,7 +397,7 @@ void CBrimlowDlg::ShowLevel(int id, int32_t value) {
 }
 
 int CBrimlowDlg::ShowMessage(const wchar_t* text, UINT type) {
-    return MessageBoxW(m_hWnd, text, kMessageCaption, type);
+    return FontedMessageBox(m_hWnd, text, kMessageCaption, type);
 }
 
 void CBrimlowDlg::SetSliderRanges() {
@@ -430,6 +438,7 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     FillCaptureSourceList();
     ReadBiteRule(*this, doc);
     FillBiteRuleList();
+    ReadDeafCasts(*this, doc);
 }
 
 void CBrimlowDlg::FillCaptureSourceList() {
@@ -452,7 +461,9 @@ void CBrimlowDlg::SaveConfig() {
     // The members as they stand; the controls are not read again first.
     IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_rememberedDevice);
     if (st != IniStatus::Ok) {
-        ShowMessage(SettingsFileErrorText(st, true, path).c_str(), MB_OK | MB_ICONERROR);
+        // A failed save never touches the file: one that is there now was there before.
+        const bool kept = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        ShowMessage(SettingsFileErrorText(st, true, path, kept).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
     ShowMessage(PanelTextOf(TXT_SAVED));

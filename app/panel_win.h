@@ -15,12 +15,14 @@
 #include "audio/audio_engine_win.h"
 #include "audio/device_list.h"
 #include "audio/endpoint_engine_win.h"
+#include "fishing/cast_log_win.h"
 #include "fishing/game_list.h"  // WM_REFRESH_GAMELIST, SharedWindow
 #include "fishing/run_control.h"
 #include "fishing/worker_win.h"
 #include "vision/window_capture_win.h"
 
 #include "app/data_exchange.h"
+#include "app/panel_font_win.h"
 #include "audio/level_watch.h"
 #include "app/resource.h"
 #include "app/settings_file.h"
@@ -42,6 +44,7 @@ public:
 
     HWND m_hWnd = nullptr;   // the panel's window while it is open
     HICON m_hIcon = nullptr; // icon 128
+    PanelFont m_font;        // the captions' font where the template's lacks their glyphs
 
     // ---- data exchange (every bound edit and check box, in the table's order)
     void UpdateDataToControls();    // members -> controls
@@ -141,6 +144,7 @@ public:
     void OnAudioClosed(UINT message);  // the audio engine's notifications
     // Messages of the worker (WM_FISHING_*); returns false for any other message.
     bool OnWorkerMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void ShowDeafRunMessage();        // after a run stopped for hearing nothing
     void OnPanelClosing();           // WM_DESTROY: ask the run to stop, wait for nothing
     void EndRunForExit();            // first step of the panel's destruction
 
@@ -197,7 +201,11 @@ public:
     // ---- a player's comfort (panel_comfort_win.cpp): the start/stop hot key, the panel's
     // language, the record of casts and the summary of a run
     bool m_bHotKey = false;          // the start/stop key is registered
-    bool m_bCastLogFailed = false;   // the live run could not write its record
+    // The record of casts, shared with the runs' workers (made at the first run).
+    std::shared_ptr<CastLogBook> m_castLog;
+    std::size_t m_uCastLogLostBefore = 0;  // lines the record had lost when the live run began
+    void OnCastLogNote(bool live, LPARAM note);  // WM_FISHING_LOG_NOTE
+    void WriteCastLogAtClose();      // last step of the panel's destruction
     // Labels without an ID and their caption in the template (Chinese), which keys their text.
     std::vector<std::pair<HWND, std::wstring>> m_labelCaptions;
     void InitComfort();              // end of the start-up: language, menu entry, hot key

@@ -69,6 +69,8 @@
 #define IDC_CAPTURE_SOURCE          1161
 
 // The cast cycle's own stops (1180..1189).
+#define IDC_DEAF_CASTS_LABEL        1180     // "无声停：", beside "持续"
+#define IDC_DEAF_CASTS              1181     // casts in a row without a level above "门限"
 
 // The bite rule (1190..1199).
 #define IDC_BITE_RULE_LABEL         1190

@@ -25,6 +25,8 @@ const std::array<SettingKey, 16> kSavedKeys = {
 RememberedDevice ReadRememberedDevice(const IniDocument& doc) {
     RememberedDevice d;
     d.present = doc.GetString(kConfigSection, kAudioDeviceKey, &d.name);
+    // The identity belongs to the name beside it; without a name it means nothing.
+    if (d.present) doc.GetString(kConfigSection, kAudioDeviceIdKey, &d.id);
     return d;
 }
 
@@ -42,12 +44,28 @@ void ReadBiteRule(FishingSettings& s, const IniDocument& doc) {
     s.m_iBiteRule = v >= 0 && v <= 2 ? v : 0;
 }
 
+const char kDeafCastsKey[] = "DeafCasts";
+
+void ReadDeafCasts(FishingSettings& s, const IniDocument& doc) {
+    std::string present;
+    s.m_iDeafCasts = doc.GetString(kConfigSection, kDeafCastsKey, &present)
+                         ? doc.GetInt(kConfigSection, kDeafCastsKey)
+                         : kDefaultDeafCasts;
+}
+
 IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const RememberedDevice& device) {
     IniDocument doc;
     IniStatus st = file.Load(doc);
     if (st != IniStatus::Ok && st != IniStatus::Missing) return st;
     for (const SettingKey& k : kSavedKeys) doc.SetInt(kConfigSection, k.name, s.*k.member);
-    if (device.present) doc.SetString(kConfigSection, kAudioDeviceKey, device.name);
+    if (device.present) {
+        doc.SetString(kConfigSection, kAudioDeviceKey, device.name);
+        // A choice without an identity (a wave-in entry) empties the key an earlier endpoint
+        // choice left, which would otherwise be tried first; a file without it gets none.
+        std::string old;
+        if (!device.id.empty() || doc.GetString(kConfigSection, kAudioDeviceIdKey, &old))
+            doc.SetString(kConfigSection, kAudioDeviceIdKey, device.id);
+    }
     // Automatic is what a file without the key means: written only to replace another choice,
     // so a player who never touched the list saves the same file as before.
     if (s.m_iCaptureSource != 0 || doc.GetInt(kConfigSection, kCaptureSourceKey) != 0)
@@ -55,6 +73,9 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
     // The same for the bite rule: a player who fishes by the sound alone keeps the file of old.
     if (s.m_iBiteRule != 0 || doc.GetInt(kConfigSection, kBiteRuleKey) != 0)
         doc.SetInt(kConfigSection, kBiteRuleKey, s.m_iBiteRule);
+    std::string deaf;
+    if (s.m_iDeafCasts != kDefaultDeafCasts || doc.GetString(kConfigSection, kDeafCastsKey, &deaf))
+        doc.SetInt(kConfigSection, kDeafCastsKey, s.m_iDeafCasts);
     return file.Save(doc);
 }
 
@@ -70,18 +91,22 @@ IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedD
     if (device) *device = ReadRememberedDevice(doc);
     ReadCaptureSource(s, doc);
     ReadBiteRule(s, doc);
+    ReadDeafCasts(s, doc);
     return IniStatus::Ok;
 }
 
-std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path) {
+std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path, bool oldFileKept) {
     const std::wstring file = L"\n" + path + L"\n";
     const auto text = [&](int begin) { return PanelTextOf(begin) + file + PanelTextOf(begin + 1); };
     if (saving) {
         switch (status) {
         case IniStatus::Unreadable: return text(TXT_SAVE_UNREADABLE);
         case IniStatus::TooLarge: return text(TXT_SAVE_TOO_LARGE);
-        default: return text(TXT_SAVE_FAILED);
+        default: break;
         }
+        std::wstring t = text(status == IniStatus::DiskFull ? TXT_SAVE_DISK_FULL : TXT_SAVE_FAILED);
+        if (oldFileKept) t += std::wstring(L"\n") + PanelTextOf(TXT_SAVE_OLD_KEPT);
+        return t;
     }
     switch (status) {
     case IniStatus::Missing: return text(TXT_LOAD_MISSING);

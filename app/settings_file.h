@@ -31,6 +31,12 @@ void ReadCaptureSource(FishingSettings& s, const IniDocument& doc);
 // start-up and by "LoadConfig". Missing or outside 0..2: the sound alone (0).
 extern const char kBiteRuleKey[];
 void ReadBiteRule(FishingSettings& s, const IniDocument& doc);
+// The deaf-run limit: m_iDeafCasts under this key, read at start-up and by "LoadConfig", written
+// by "SaveConfig" only when it is not the default (or the file has the key already), so a file
+// without it keeps meaning the default. Missing: kDefaultDeafCasts.
+extern const char kDeafCastsKey[];
+constexpr int32_t kDefaultDeafCasts = 10;
+void ReadDeafCasts(FishingSettings& s, const IniDocument& doc);
 
 // Reads keys (default 0) from section "config" of doc into s.
 template <std::size_t N>
@@ -40,10 +46,14 @@ void ReadSettings(FishingSettings& s, const IniDocument& doc, const std::array<S
 
 // The recording device the player chose, remembered by the text of its entry in "Audio Device"
 // (indices change when devices come and go). Absent: the start-up probe chooses, as it always has.
+// An endpoint entry also by its identity (DeviceIdentity, audio/device_list.h) under a second
+// key, tried before the name: it tells two entries of the same name apart and survives a rename.
 inline constexpr const char* kAudioDeviceKey = "AudioDevice";
+inline constexpr const char* kAudioDeviceIdKey = "AudioDeviceId";
 struct RememberedDevice {
     bool present = false;
     std::string name;  // UTF-8
+    std::string id;    // UTF-8; empty: none (a wave-in entry, or a file from before the key)
 };
 RememberedDevice ReadRememberedDevice(const IniDocument& doc);
 
@@ -57,5 +67,7 @@ IniStatus SaveSettingsFile(const FishingSettings& s, const CIniFile& file, const
 // file, or one without a section "config", leaves every setting as it was.
 IniStatus LoadSettingsFile(FishingSettings& s, const CIniFile& file, RememberedDevice* device = nullptr);
 
-// The message box text for a failed save or load, naming the file.
-std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path);
+// The message box text for a failed save or load, naming the file. `oldFileKept`: a failed save
+// left a file that was there before (a save never touches it unless it succeeds); the text then
+// says that the settings it held are still there.
+std::wstring SettingsFileErrorText(IniStatus status, bool saving, const std::wstring& path, bool oldFileKept = false);

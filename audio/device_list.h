@@ -30,14 +30,21 @@ std::string EndpointEntryName(AudioDeviceEntry::Kind kind, const std::string& en
 std::vector<AudioDeviceEntry> BuildDeviceEntries(const std::vector<std::string>& waveInNames,
                                                  const std::vector<AudioDeviceEntry>& endpoints);
 
+// What tells an entry apart from every other, also from one with the same text (two identical
+// headsets): the endpoint's id string (UTF-8) for an endpoint entry; empty for a wave-in entry,
+// which is told by its name alone.
+std::string DeviceIdentity(const AudioDeviceEntry& entry);
+
 struct DeviceChoice {
     int index = -1;          // entry to select; -1: none (no wave-in device: the default device)
     bool fellBack = false;   // a remembered name was given but no entry has it
+    bool byIdentity = false; // the remembered identity found the entry (its text may differ now)
 };
 
-// The entry a remembered name picks: the first entry whose text is exactly that name (the list
-// texts are what the player saw and chose). Without a name, or when no entry has it, the probe's
-// choice (probeIndex, an index of a wave-in entry; entry 0 when it is out of range, and no entry
-// at all when there is no wave-in device, as before endpoints were listed).
+// The entry a remembered device picks: first the entry whose identity is `rememberedId` (when
+// one is given), else the first entry whose text is exactly that name (the list texts are what
+// the player saw and chose). Without a name, or when no entry has it, the probe's choice
+// (probeIndex, an index of a wave-in entry; entry 0 when it is out of range, and no entry at all
+// when there is no wave-in device, as before endpoints were listed).
 DeviceChoice ChooseDevice(const std::vector<AudioDeviceEntry>& entries, const std::string& remembered,
-                          bool haveRemembered, int probeIndex);
+                          bool haveRemembered, int probeIndex, const std::string& rememberedId = std::string());

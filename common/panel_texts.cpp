@@ -59,7 +59,7 @@ const PanelText kPanelTexts[] = {
     {0, L"门限：", L"Limit:"},
     {0, L"右音：", L"Right:"},
     {0, L"1甩2=10饵3=5饵", L"1=cast 2,3=bait"},
-    {0, L"持续：", L"Listen:"},
+    {0, L"持续：", L"Max wait:"},
     {0, L"拾取按键：", L"Loot key:"},
     // ---- the loot-key list
     {TXT_LOOT_KEY_0 + 0, L"左键", L"Left"},
@@ -173,8 +173,29 @@ const PanelText kPanelTexts[] = {
     // ---- the run and its recording
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
+    {IDC_DEAF_CASTS_LABEL, L"无声停：", L"Deaf stop:"},
+    {TXT_DEAF_RUN,
+     L"连续 %d 次抛竿都没有听到声音（音量没有超过门限），钓鱼已停止。\r\n"
+     L"请检查“Audio Device”里选的录音设备，并用“试听”看看音量能否超过“门限”。",
+     L"Nothing was heard for %d casts in a row (no level above the limit), so fishing has "
+     L"stopped.\r\nPlease check the recording device in \"Audio Device\", and use \"Listen\" to "
+     L"see whether a splash gets above \"Limit\"."},
+    {TXT_ENDPOINT_SILENT, L"听不到声音", L"No sound at all"},
     // ---- (end of the cast cycle's own stops)
     // ---- files the player keeps
+    {TXT_SAVE_DISK_FULL, L"保存失败：磁盘空间不足，无法写入文件", L"Not saved: the disk is full, could not write the file"},
+    {TXT_SAVE_DISK_FULL_END, L"请腾出空间后再保存。", L"Please make room, then save again."},
+    {TXT_SAVE_OLD_KEPT, L"文件里原来的设置仍在，没有改变。", L"The settings it held before are still there, unchanged."},
+    // Short enough for the status line (checked under Wine; the waiting texts up to 999 lines:
+    // when waiting begins it is the one line that failed).
+    {TXT_LANGUAGE_NOT_SAVED, L"语言未能保存到 Config.ini", L"Language not saved in Config.ini"},
+    {TXT_LOG_WAITING_BUSY, L"记录文件被占用，%d 行等待写入", L"Log file in use: %d lines waiting"},
+    {TXT_LOG_WAITING, L"无法写入记录，%d 行等待写入", L"Log not writable: %d lines wait"},
+    {TXT_LOG_CAUGHT_UP, L"记录文件已补写 %d 行", L"Log file caught up: %d lines"},
+    {TXT_LOG_FULL, L"等待写入已满 %d 行，新行丢弃", L"%d lines wait; newer ones lost"},
+    {TXT_LOG_LOST_AT_CLOSE, L"%d 行钓鱼记录无法写入文件", L"%d lines of the cast record could not be written to"},
+    {TXT_LOG_LOST_AT_CLOSE_END, L"（文件被占用或磁盘已满），这些行已丢失。",
+     L"(the file is held by another program or the disk is full); they are lost."},
     // ---- (end of files the player keeps)
     // ---- the bite rule and the sight cue
     {1190, L"咬钩：", L"Bite:"},
@@ -183,6 +204,11 @@ const PanelText kPanelTexts[] = {
     {TXT_BITE_RULE_0 + 2, L"声音或画面", L"Sound or sight"},
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
+    // Shown exactly when the Chinese cannot be drawn: the package name comes first, in letters
+    // every font has.
+    {TXT_NO_CJK_FONT, L"Install fonts-wqy-microhei：找不到中文字体，中文显示为方框",
+     L"Install fonts-wqy-microhei: no CJK font, Chinese shows as boxes"},
+    {TXT_PICK_DURING_RUN, L"取色：钓鱼时不能取色，请先结束钓鱼", L"Pick: stop fishing first"},
     // ---- (end of fonts and the Linux run)
 };
 const int kPanelTextCount = static_cast<int>(sizeof kPanelTexts / sizeof kPanelTexts[0]);

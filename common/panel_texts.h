@@ -78,14 +78,28 @@ enum TextId : int {
     // ---- the run and its recording
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
+    TXT_DEAF_RUN,             // message box; swprintf format: the number of casts
+    TXT_ENDPOINT_SILENT,      // status line: an endpoint gave exactly 0 for a whole cast
     // ---- (end of the cast cycle's own stops)
     // ---- files the player keeps
+    TXT_SAVE_DISK_FULL,       // settings file message: a text, the path, a text
+    TXT_SAVE_DISK_FULL_END,
+    TXT_SAVE_OLD_KEPT,        // follows a failed save's message when the file was there before
+    TXT_LANGUAGE_NOT_SAVED,   // status line
+    TXT_LOG_WAITING_BUSY,     // status line, swprintf format: lines waiting
+    TXT_LOG_WAITING,          // the same when the file cannot be written for another reason
+    TXT_LOG_CAUGHT_UP,        // status line, swprintf format: lines written late
+    TXT_LOG_FULL,             // status line, swprintf format: the bound
+    TXT_LOG_LOST_AT_CLOSE,    // message box at the close, swprintf format: lines; the path follows
+    TXT_LOG_LOST_AT_CLOSE_END,
     // ---- (end of files the player keeps)
     // ---- the bite rule and the sight cue
     TXT_BITE_RULE_0,          // the bite-rule list 1191: sound, sound and sight, either
     TXT_BITE_RULE_2 = TXT_BITE_RULE_0 + 2,
     // ---- (end of the bite rule and the sight cue)
     // ---- fonts and the Linux run
+    TXT_NO_CJK_FONT,          // status line at start-up: no installed font has the captions' glyphs
+    TXT_PICK_DURING_RUN,      // status line: "取色" while a run is in progress
     // ---- (end of fonts and the Linux run)
 };
 

@@ -32,6 +32,9 @@ struct FishingSettings {
     // Which cues make a bite (key BiteRule, fishing/bite_rule.h): 0 the sound alone, 1 sound and
     // sight together, 2 either. Missing from a file (or outside 0..2): 0, as before.
     SharedInt m_iBiteRule{0};
+    // A run stops by itself after this many casts in a row that heard nothing above the
+    // threshold (key DeafCasts, edit 1181); below 1 never. Missing from a file: 10.
+    SharedInt m_iDeafCasts{10};
 
     // Panel-only (not persisted); the values here are the start values.
     SharedInt m_iCropL{120};           // capture margins in pixels, edits 1011..1014

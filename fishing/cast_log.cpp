@@ -38,3 +38,45 @@ std::string FormatCastLine(const CastRecord& r, const LocalDateTime& t) {
     if (r.cueGapMs >= 0) line += std::to_string(r.cueGapMs);
     return line;
 }
+
+PendingCastLines::Outcome PendingCastLines::Add(std::string line, const Writer& write) {
+    lines_.push_back(std::move(line));
+    Outcome o = Write(write, true);
+    // Over the bound the newest line goes: the file keeps an unbroken stretch from where the
+    // waiting began, and what is missing is said once, with its count at the end.
+    if (lines_.size() > kMaxWaiting) {
+        lines_.pop_back();
+        ++lost_;
+        if (!fullSaid_) {
+            fullSaid_ = true;
+            o = Outcome{Note::Full, kMaxWaiting, o.busy};
+        }
+    }
+    return o;
+}
+
+PendingCastLines::Outcome PendingCastLines::Flush(const Writer& write) {
+    if (lines_.empty()) return Outcome{};
+    return Write(write, false);
+}
+
+PendingCastLines::Outcome PendingCastLines::Write(const Writer& write, bool withNewLine) {
+    Outcome o;
+    const std::size_t before = lines_.size();
+    std::size_t done = write(lines_, &o.busy);
+    if (done > before) done = before;
+    if (waitingSaid_) waited_ += done;
+    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (!lines_.empty() && !waitingSaid_) {
+        waitingSaid_ = true;
+        waited_ = 0;
+        o.note = Note::Waiting;
+        o.count = lines_.size();
+    } else if (lines_.empty() && waitingSaid_) {
+        waitingSaid_ = fullSaid_ = false;
+        o.note = Note::CaughtUp;
+        // The new line that came with the catching up never waited.
+        o.count = waited_ - (withNewLine ? 1 : 0);
+    }
+    return o;
+}

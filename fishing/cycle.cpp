@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/panel_texts.h"
 #include "fishing/cast_log.h"
 
 namespace {
@@ -50,16 +51,19 @@ void ShowCounters(const FishingRunState& run,
         if (!host_.Sleep(ms)) { *end = CycleEnd::Stopped; return Step::End; }      \
     } while (0)
 // A capture that finds the game window moved or gone ends the run with the capture abort.
-#define FW_CAPTURE(kind)                                                           \
+// FW_CHECK_CAPTURE checks the same without copying the picture, for a pass that reads none.
+#define FW_CAPTURE_CALL(call)                                                      \
     do {                                                                           \
         FW_LIVE();                                                                 \
-        if (!host_.Capture(kind)) {                                                \
+        if (!host_.call) {                                                         \
             FW_LIVE();                                                             \
             host_.CaptureAbort();                                                  \
             *end = CycleEnd::CaptureAbort;                                         \
             return Step::End;                                                      \
         }                                                                          \
     } while (0)
+#define FW_CAPTURE(kind) FW_CAPTURE_CALL(Capture(kind))
+#define FW_CHECK_CAPTURE(kind) FW_CAPTURE_CALL(CheckCapture(kind))
 
 // A key the game refused because it runs with higher rights ends the run with an explanation;
 // the cast it would have been is not counted, and nothing more is sent.
@@ -73,8 +77,10 @@ CycleEnd FishingCycle::Run() {
     CycleEnd end = CycleEnd::Stopped;
     while (Pass(&end)) {
     }
-    // The line still out when the run ended (stop, timed stop, window moved) gets its line too.
-    if (end != CycleEnd::ScreenChange && end != CycleEnd::Shutdown) EndCast(CastResult::Stopped);
+    // The line still out when the run ended (stop, timed stop, window moved) gets its line too:
+    // a catch once its loot click has gone out, otherwise "stopped".
+    if (end != CycleEnd::ScreenChange && end != CycleEnd::Shutdown)
+        EndCast(cast_.looted ? CastResult::Catch : CastResult::Stopped);
     return end;
 }
 
@@ -205,7 +211,10 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     const std::array<double, 4> v = host_.CompareWithReference();
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%.2f][%.2f][%.2f][%.2f]", v[0], v[1], v[2], v[3]);
-    if (!SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) { *end = CycleEnd::Stopped; return Step::End; }
+    if (!silenceNoted_ && !SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) {
+        *end = CycleEnd::Stopped;
+        return Step::End;
+    }
     // Strictly greater: a distance equal to the threshold is still the same picture.
     if (s_.m_iScreenChange / 100.0 < v[3]) return ScreenChanged(end);
 
@@ -220,6 +229,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     cast_ = CastTrace{};
     cast_.open = true;
     judge_.Reset();
+    nextWatch_ = 0;
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -228,8 +238,19 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
 }
 
 FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
-    FW_CAPTURE(CaptureKind::AfterCast);
-    if (s_.m_bTestFloat) {
+    // Every pass checks the window, but the band is copied only for a search that reads it: in
+    // the first seconds after the cast only the watch for the landing bobber looks at the
+    // picture, a few times a second (a bobber stays where it lands), and a copy of the band is
+    // most of what a pass costs (under Wine also the server's and the X server's work).
+    // Test mode is read once, so the copy and the search agree.
+    const bool testMode = s_.m_bTestFloat != 0;
+    const uint32_t since = static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick);
+    const bool searchDue = since > kEarliestSearch;
+    const bool watchDue = !testMode && !searchDue && since >= nextWatch_;
+    const bool copied = testMode || searchDue || watchDue;
+    if (copied) FW_CAPTURE(CaptureKind::AfterCast);
+    else FW_CHECK_CAPTURE(CaptureKind::AfterCast);
+    if (testMode) {
         // Test mode: search on every pass for the mask preview, never time out, never cast.
         FW_LIVE();
         host_.FindBobber();
@@ -239,7 +260,10 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) <= kEarliestSearch) {
         // Before the search: the first bobber to land after our cast is ours, not one that
         // another angler casts later (or had out already).
-        host_.WatchLanding();
+        if (watchDue) {
+            host_.WatchLanding();
+            nextWatch_ = since + kLandingWatchPeriod;
+        }
     } else if (host_.LandingAmbiguous()) {
         // Counted like a bobber not found, but without waiting for the search to time out: the
         // bite of our own bobber may well come before that.
@@ -250,6 +274,8 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         run_.m_iState = STATE_CAST;
         return Step::Go;
     } else {
+        // The search fell due during the check: the picture it reads is copied now.
+        if (!copied) FW_CAPTURE(CaptureKind::AfterCast);
         FW_LIVE();
         if (host_.FindBobber()) {
             run_.m_iState = STATE_LISTEN;
@@ -269,13 +295,18 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
 }
 
 FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
-    FW_CAPTURE(CaptureKind::Patch);
+    // The patch is read to show it and, under a rule that looks at the picture, for the sight
+    // cue. With the sound alone and the previews off it is not copied: the pass still checks that
+    // the window has not moved. (Ticked between the two reads, the preview shows the last patch
+    // that was copied, for one pass.)
+    const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
+    if (s_.m_bShowFloat || rule != BiteRule::Sound) FW_CAPTURE(CaptureKind::Patch);
+    else FW_CHECK_CAPTURE(CaptureKind::Patch);
     FW_LIVE();
     const bool sound = host_.CheckBite();
-    const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
-    // The sight is looked at under every rule, so the record tells a player who fishes by the
-    // sound alone what the picture would have said; with the sound alone it decides nothing.
-    const bool sight = host_.SightCue();
+    // Under the sound alone the sight decides nothing and is not looked at (the host reports no
+    // cue), so the default rule costs no more than before it existed.
+    const bool sight = rule != BiteRule::Sound && host_.SightCue();
     const bool bite = judge_.Pass(rule, sound, sight, host_.TickCount());
     cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
     if (bite) cast_.biteTick = host_.TickCount();
@@ -287,10 +318,45 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
         FW_LIVE();
         ++run_.m_iFailCount;
         run_.m_iState = STATE_CAST;
+        const bool listened = cast_.open;  // false when the loot closed it
+        const int32_t peak = cast_.peak;
         EndCast(CastResult::NoBite);  // nothing when the loot closed it
         if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+        if (listened) return QuietCast(peak, end);
     }
     return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::QuietCast(int32_t peak, CycleEnd* end) {
+    // Said once and left standing: an endpoint that gave exactly 0 for a whole cast receives
+    // nothing at all (a device that went quiet, an output nothing plays into).
+    if (peak != 0) {
+        silenceNoted_ = false;
+    } else if (!silenceNoted_ && host_.LevelsFromEndpoint()) {
+        if (!SetTextIfLive(IDC_STATUS_LINE, PanelTextOf(TXT_ENDPOINT_SILENT))) {
+            *end = CycleEnd::Stopped;
+            return Step::End;
+        }
+        silenceNoted_ = true;
+    }
+    // A level above the threshold that made no bite still shows the run can hear.
+    if (peak > s_.m_iMoveDistance3) {
+        run_.m_iQuietCasts = 0;
+        return Step::Go;
+    }
+    ++run_.m_iQuietCasts;
+    const int32_t limit = s_.m_iDeafCasts;
+    if (limit >= 1 && run_.m_iQuietCasts >= limit) return DeafStop(end);
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::DeafStop(CycleEnd* end) {
+    // Only the end sound here: the panel ends the run first and then shows why, so a message
+    // nobody answers never keeps this run (or its buttons) alive.
+    FW_LIVE();
+    host_.PlayEndSound();
+    *end = CycleEnd::Deaf;
+    return Step::End;
 }
 
 FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
@@ -309,6 +375,14 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     FW_LIVE();
     const int32_t key = s_.m_iGetKey;
     cast_.biteToClickMs = static_cast<int32_t>(host_.TickCount() - cast_.biteTick);
+    // Past the stop check above the click is certain (PressLootKey sends it whole and never
+    // looks at the stop), so the catch counts from here: a stop during the pauses after it
+    // still leaves the fish in "成功" and in the record, as the game has it in the bag. Counted
+    // before the click, so that the count is there by the time the game has seen the click.
+    ++run_.m_iSuccessCount;
+    cast_.looted = true;
+    run_.m_iQuietCasts = 0;  // it heard the bite
+    if (cast_.peak != 0) silenceNoted_ = false;
     host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
     FW_SLEEP(kAfterLootPause);
 
@@ -325,8 +399,6 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
         FW_LIVE();
         host_.SetCursorPos(user);
     }
-    FW_LIVE();
-    ++run_.m_iSuccessCount;
     EndCast(CastResult::Catch);
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
 

@@ -45,6 +45,9 @@ struct FishingRunState {
     SharedTick m_dwCastTick{0};    // tick count right after the last cast key
     SharedTick m_dwNextBait10{0};  // run time at which the 10-minute bait is due
     SharedTick m_dwNextBait5{0};   // run time at which the 5-minute bait is due
+    // Casts in a row that listened to the end without a level above "门限" (m_iDeafCasts ends
+    // the run at this many); a catch or a heard level starts it again at 0.
+    SharedInt m_iQuietCasts{0};
 
     explicit FishingRunState(uint32_t startTick = 0) { m_dwStartTick = startTick; }
 };
@@ -58,6 +61,8 @@ enum class CycleEnd {
     Shutdown,      // the picture changed, "异常关机" set; shutdown requested, nothing else
     CaptureAbort,  // a capture found the game window moved, resized or gone; CaptureAbort called
     GameElevated,  // the game refused a key message (it runs with higher rights); FinishRun called
+    Deaf,          // m_iDeafCasts casts in a row heard nothing; the end sound played, nothing else:
+                   // the panel ends the run and says why
 };
 
 // Everything the cycle needs from the outside world. One object per run; every call comes
@@ -74,6 +79,9 @@ public:
     // Vision. Capture returns false when the game window is gone or no longer at m_rcGame;
     // the cycle then calls CaptureAbort and ends. The host must not abort by itself.
     virtual bool Capture(int kind) = 0;  // a CaptureKind value
+    // For a pass whose picture nothing reads: everything Capture(kind) checks (and the same
+    // answer), without copying the pixels. The default copies them all the same.
+    virtual bool CheckCapture(int kind) { return Capture(kind); }
     virtual std::array<double, 4> CompareWithReference() = 0;
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0
@@ -90,6 +98,9 @@ public:
     virtual bool SightCue() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }
+    // True when the levels come from a Core Audio endpoint (a capture device or loopback), whose
+    // level is exactly 0 while nothing at all reaches it; wave-in always hears some noise.
+    virtual bool LevelsFromEndpoint() { return false; }
 
     // Geometry recorded by "初始化".
     virtual CycleRect GameRect() = 0;               // m_rcGame, screen pixels
@@ -154,6 +165,7 @@ public:
     static constexpr uint32_t kBait5Pause = 3000;
     static constexpr uint32_t kEarliestSearch = 3000;
     static constexpr uint32_t kSearchTimeout = 6000;
+    static constexpr uint32_t kLandingWatchPeriod = 50; // between looks for the landing bobber
     static constexpr uint32_t kBeforeLootPause = 100;
     static constexpr uint32_t kAfterLootPause = 1000;
     static constexpr uint32_t kForegroundPause = 10;
@@ -179,6 +191,10 @@ private:
     Step Loot(CycleEnd* end);
     Step ScreenChanged(CycleEnd* end);
     Step GameElevated(CycleEnd* end);
+    // A cast listened to its end without a bite: counts it towards the deaf-run limit, notes a
+    // silent endpoint; `peak` is the loudest level it heard.
+    Step QuietCast(int32_t peak, CycleEnd* end);
+    Step DeafStop(CycleEnd* end);
     bool Live() { return !host_.StopRequested(); }
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);
@@ -193,10 +209,15 @@ private:
         int32_t peak = -1;
         uint32_t biteTick = 0;
         int32_t biteToClickMs = -1;
+        bool looted = false;  // the loot click has gone out: the cast is a catch
     };
     void EndCast(CastResult result);  // writes the record line of the cast
     CastTrace cast_;
     BiteJudge judge_;  // the bite rule's memory of this cast's cues
+    uint32_t nextWatch_ = 0;  // ms after the cast when the landing watch looks next
+    // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
+    // cast's comparison values do not replace it until something is heard again.
+    bool silenceNoted_ = false;
 
     ICycleHost& host_;
     const FishingSettings& s_;

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
+#include "common/fonted_message_box_win.h"
 #include "common/panel_texts.h"
-#include "fishing/cast_log_win.h"
 #include "fishing/game_rights.h"
 #include "common/latency_marks_win.h"
 
+#include "fishing/bite_rule.h"
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
 #include "vision/screen_change.h"
@@ -39,6 +40,8 @@ bool CWin32CycleHost::Capture(int kind) {
     // moved or went away (or margins that no longer fit the pictures) ends it.
     return !NeedsCaptureAbort(capture_.CaptureGameWindow(kind));
 }
+
+bool CWin32CycleHost::CheckCapture(int kind) { return !NeedsCaptureAbort(capture_.CheckGameWindow(kind)); }
 
 std::array<double, 4> CWin32CycleHost::CompareWithReference() {
     std::array<double, 4> v{0, 0, 0, 0};
@@ -75,9 +78,13 @@ bool CWin32CycleHost::CheckBite() {
     // recorded with the level from before the splash).
     const SharedInt left{setup_.leftLevel->get()}, right{setup_.rightLevel->get()};
     lastLevel_ = std::max<int32_t>(left, right);
+    // The sight cue is learnt only under a rule that uses it: with the sound alone the patch is
+    // not even copied unless shown.
+    const bool sight = BiteRuleFromSetting(setup_.settings->m_iBiteRule) != BiteRule::Sound;
     cv::Mat mask;
-    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview, &mask);
-    sightCue_ = sight_.Observe(mask, GetTickCount()).cue;
+    const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview,
+                                  sight ? &mask : nullptr);
+    sightCue_ = sight && sight_.Observe(mask, GetTickCount()).cue;
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }
@@ -168,11 +175,18 @@ void CWin32CycleHost::CaptureAbort() {
 }
 
 void CWin32CycleHost::RecordCast(const CastRecord& rec) {
-    if (setup_.castLogPath.empty()) return;
-    if (AppendCastRecord(setup_.castLogPath, rec) || logFailReported_) return;
-    // Said once per run: the player learns the record is missing, and fishing goes on.
-    logFailReported_ = true;
-    if (!stop_.Requested()) SendMessageW(setup_.panel, WM_FISHING_LOG_FAILED, setup_.runId, 0);
+    if (!setup_.castLog) return;
+    const PendingCastLines::Outcome o = setup_.castLog->Record(rec);
+    // Posted, never sent: the cast goes on at once.
+    if (o.note != PendingCastLines::Note::None)
+        PostMessageW(setup_.panel, WM_FISHING_LOG_NOTE, setup_.runId, PackLogNote(o));
+}
+
+CWin32CycleHost::~CWin32CycleHost() {
+    if (!setup_.castLog) return;
+    const PendingCastLines::Outcome o = setup_.castLog->Flush();
+    if (o.note != PendingCastLines::Note::None)
+        PostMessageW(setup_.panel, WM_FISHING_LOG_NOTE, setup_.runId, PackLogNote(o));
 }
 
 int ShutdownComputer() {
@@ -214,7 +228,7 @@ void ShowMessageUntilStopped(const wchar_t* text, const StopToken& stop) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, CheckStopWhileBoxShows);
     // No owner: the panel stays usable while the box waits, so the player can still stop the
     // run (which closes the box) or close the panel.
-    MessageBoxW(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
+    FontedMessageBox(nullptr, text, L"Fenwater", MB_OK | MB_SETFOREGROUND);
     if (timer) KillTimer(nullptr, timer);
     t_boxStop = nullptr;
 }

@@ -15,6 +15,7 @@
 
 #include "common/settings.h"
 #include "common/shared_value.h"
+#include "fishing/cast_log_win.h"
 #include "fishing/cycle.h"
 #include "fishing/input.h"
 #include "fishing/input_win.h"
@@ -35,9 +36,22 @@ constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
 constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
 // lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
 constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
-// The record of casts could not be written (first failure of the run only); lParam 0. The
-// panel says so in the status line; the run goes on.
-constexpr UINT WM_FISHING_LOG_FAILED = WM_APP + 0x4B;
+// Posted: what the player is told about the record of casts (lines began to wait, caught up,
+// too many waiting), packed by PackLogNote; the panel shows it while the run is its live one.
+// The run goes on in every case.
+constexpr UINT WM_FISHING_LOG_NOTE = WM_APP + 0x4B;
+inline LPARAM PackLogNote(const PendingCastLines::Outcome& o) {
+    return static_cast<LPARAM>((static_cast<uint64_t>(o.count) << 16) | (o.busy ? 0x100u : 0u) |
+                               static_cast<unsigned>(o.note));
+}
+inline PendingCastLines::Outcome UnpackLogNote(LPARAM lp) {
+    const uint64_t v = static_cast<uint64_t>(lp);
+    PendingCastLines::Outcome o;
+    o.note = static_cast<PendingCastLines::Note>(v & 0xFF);
+    o.busy = (v & 0x100) != 0;
+    o.count = static_cast<std::size_t>(v >> 16);
+    return o;
+}
 
 struct CycleTextUpdate {
     int id;
@@ -69,18 +83,22 @@ struct CycleHostSetup {
     const SharedInt* leftLevel = nullptr;         // the audio engine's levels
     const SharedInt* rightLevel = nullptr;
     int32_t screenW = 0, screenH = 0;             // primary screen, for the absolute moves
-    std::wstring castLogPath;                     // the record of casts; empty: none kept
+    std::shared_ptr<CastLogBook> castLog;         // the record of casts; null: none kept
+    bool endpointLevels = false;                  // the levels come from a Core Audio endpoint
 };
 
 class CWin32CycleHost final : public ICycleHost {
 public:
     CWin32CycleHost(const CycleHostSetup& setup, const StopToken& stop);
+    // The end of the run: what still waits of the record is written now if it can be.
+    ~CWin32CycleHost() override;
 
     uint32_t TickCount() override { return GetTickCount(); }
     bool Sleep(uint32_t ms) override { return stop_.Sleep(ms); }
     bool StopRequested() override { return stop_.Requested(); }
 
     bool Capture(int kind) override;
+    bool CheckCapture(int kind) override;
     std::array<double, 4> CompareWithReference() override;
     void ScanBeforeCast() override;
     void ResetBobber() override {
@@ -95,6 +113,7 @@ public:
     bool CheckBite() override;
     bool SightCue() override { return sightCue_; }
     int32_t LastBiteLevel() override { return lastLevel_; }
+    bool LevelsFromEndpoint() override { return setup_.endpointLevels; }
     CycleRect GameRect() override;
 
     void SendGameKey(int vk) override { input_.SendGameKey(*setup_.gameWnd, static_cast<uint32_t>(vk)); }
@@ -145,7 +164,6 @@ private:
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
     bool sightCue_ = false;          // what it said of the last bite check's patch
-    bool logFailReported_ = false;   // the record's first write failure has been reported
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
     // is compared on nearly every pass, and every lookup asks the system for the dialog's list
     // of children.

@@ -9,7 +9,16 @@ void RunControl::EndWorker(bool summary) {
     if (!workerRecorded_) return;
     port_.StopWorker();
     workerRecorded_ = false;
-    if (summary && run_) port_.ShowRunSummary(*run_, port_.TickCount() - run_->m_dwStartTick);
+    if (summary && run_) ShowEndedRun(port_.TickCount() - run_->m_dwStartTick);
+}
+
+void RunControl::ShowEndedRun(uint32_t elapsedMs) {
+    summedRun_ = run_.get();
+    summedCounters_ = FormatCounters(*run_);
+    summedElapsed_ = elapsedMs;
+    // The worker's own counter texts stop with the run: the panel writes the final ones.
+    ShowCounters(*run_, [this](int id, const std::wstring& t) { port_.SetControlText(id, t); });
+    port_.ShowRunSummary(*run_, elapsedMs);
 }
 
 void RunControl::OnInitialize() {
@@ -96,11 +105,19 @@ void RunControl::OnCropEdgeChanged(int editId) {
 }
 
 void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
-    if (!workerRecorded_ || runId != runId_) return;
+    if (!workerRecorded_ || runId != runId_) {
+        // The worker of the run last summed up has returned: a catch it counted after the stop
+        // (its loot click was already out) belongs in the counters and the summary.
+        if (!workerRecorded_ && runId == runId_ && run_ && summedRun_ == run_.get() &&
+            FormatCounters(*run_) != summedCounters_)
+            ShowEndedRun(summedElapsed_);
+        return;
+    }
     switch (how) {
         case CycleEnd::TimedStop:
         case CycleEnd::ScreenChange:
         case CycleEnd::GameElevated:
+        case CycleEnd::Deaf:
             StopAudio();
             break;
         case CycleEnd::CaptureAbort:

@@ -4,6 +4,7 @@
 // talks to the panel, the audio engine, the capture and the worker thread through
 // IRunPanelPort, and runs on the user-interface thread only. Nothing here ever waits for the
 // worker.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,8 @@ private:
     void StopAudio();
     // Forgets the recorded worker; `summary`: the run has ended, show its summary.
     void EndWorker(bool summary = true);
+    // The ended run's counters and its summary over `elapsedMs`, remembered as shown.
+    void ShowEndedRun(uint32_t elapsedMs);
 
     IRunPanelPort& port_;
     FishingSettings& s_;
@@ -102,4 +105,9 @@ private:
     bool workerRecorded_ = false;
     bool startingRecord_ = false;   // inside port_.StartRecord()
     bool stopDuringStart_ = false;  // an audio stop came meanwhile
+    // What the last summary showed. The worker of a stopped run may still count the catch whose
+    // loot click was already out; its own end (a moment after the stop) then corrects both.
+    const FishingRunState* summedRun_ = nullptr;
+    std::array<std::wstring, 4> summedCounters_;
+    uint32_t summedElapsed_ = 0;
 };

@@ -2,11 +2,39 @@
 # Runs every benchmark and prints its figures: the native ones (bench/native/*) directly, the
 # Windows ones (bench/win/*) under Wine with a private display and PulseAudio null sink.
 # Usage: scripts/bench.sh [NAME...]   (default: all; a NAME also selects NAME_* of the Windows ones)
+#        scripts/bench.sh fishing --before PATH [--rounds N] [--casts N]
+#   --before PATH  compares a Fenwater.exe built from other code (e.g. main's, in a build tree
+#                  of its own) with this tree's, in one sitting: the fishing benchmark runs
+#                  before, after, before, after ... (N rounds, default 2; N casts each, default
+#                  20), and the rounds' CPU seconds and reactions are printed side by side.
+# FW_TAG=NAME runs in a world of its own, as scripts/wintest.sh does (its own copy of the Wine
+# prefix, display number and sound server), so that other work on the machine disturbs the
+# figures as little as it can.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+names=()
+before="" rounds=2 casts=20
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --before) before="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --casts) casts="$2"; shift 2 ;;
+    *) names+=("$1"); shift ;;
+  esac
+done
+[ -z "$before" ] || [ -f "$before" ] || fw_die "--before: no such file: $before"
 "$FW_ROOT/scripts/setup.sh" >/dev/null || exit 1
 "$FW_ROOT/scripts/build.sh" all >/dev/null || exit 1
-want=" $* "
+if [ -n "${FW_TAG:-}" ]; then
+  base="$WINEPREFIX"
+  export WINEPREFIX="$FW_CACHE/wineprefix-$FW_TAG"
+  if [ ! -f "$WINEPREFIX/.fenwater-ready" ] || [ "$base/.fenwater-ready" -nt "$WINEPREFIX/.fenwater-ready" ]; then
+    fw_note "copying the Wine prefix to $WINEPREFIX"
+    rm -rf "$WINEPREFIX"; cp -a "$base" "$WINEPREFIX"
+  fi
+  export FW_DISPLAY_NUM=${FW_DISPLAY_NUM:-$((200 + $(printf '%s' "$FW_TAG" | cksum | cut -d' ' -f1) % 500))}
+fi
+want=" ${names[*]:-} "
 selected() { [ "$want" = "  " ] || [[ "$want" == *" $1 "* ]]; }
 
 for b in "$FW_BUILD"/native/bench_*; do
@@ -17,6 +45,52 @@ for b in "$FW_BUILD"/native/bench_*; do
   "$b"
 done
 
+# The fishing benchmark, before and after interleaved: every round runs the code before, then
+# the code after, against the same pond and benchmark, so both meet the same load of the machine.
+fishing_before_after() {
+  local exe="$FW_BUILD/windows/bin/bench_fishing.exe" log round code out
+  log=$(mktemp -d /tmp/fw-bench-fishing.XXXXXX)
+  for round in $(seq "$rounds"); do
+    for code in before after; do
+      fw_step "fishing round $round, code $code ($casts casts)"
+      out="$log/$round-$code.txt"
+      local extra=()
+      [ "$code" = before ] && extra=(--fenwater "$before")
+      (cd "$FW_BUILD/windows/bin" && wine ./bench_fishing.exe "$casts" "${extra[@]}" 2>&1 | tr -d '\r') | tee "$out"
+    done
+  done
+  fw_step "fishing before and after, one sitting ($rounds rounds of $casts casts; CPU seconds from /proc)"
+  printf '%-6s %-7s %9s %9s %10s %9s %7s %12s %10s %6s %6s\n' round code Fenwater pond wineserver X span Fenw/pond caught p50 p95
+  for round in $(seq "$rounds"); do
+    for code in before after; do
+      grep -h '^summary ' "$log/$round-$code.txt" | tail -1 | awk -v r="$round" -v c="$code" '{
+        for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+        printf "%-6s %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %12.2f %4d of %-3d %6d %6d\n", r, c, v["fenwater_s"],
+               v["pond_s"], v["wineserver_s"], v["x_s"], v["span_s"], v["ratio"], v["caught"], v["splashes"],
+               v["p50"], v["p95"] }'
+    done
+  done
+  # Sums over the rounds of each code, and after over before.
+  cat "$log"/*-before.txt | grep '^summary ' | sed 's/^/before /' > "$log/all"
+  cat "$log"/*-after.txt | grep '^summary ' | sed 's/^/after /' >> "$log/all"
+  awk '{ c = $1; for (i = 3; i <= NF; ++i) { split($i, kv, "="); s[c, kv[1]] += kv[2] } n[c]++ }
+       END {
+         for (k = 0; k < 2; ++k) {
+           c = k ? "after" : "before"
+           if (!n[c]) continue
+           printf "sum    %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %12.2f %4d of %-3d\n", c, s[c, "fenwater_s"],
+                  s[c, "pond_s"], s[c, "wineserver_s"], s[c, "x_s"], s[c, "span_s"],
+                  s[c, "pond_s"] > 0 ? s[c, "fenwater_s"] / s[c, "pond_s"] : -1, s[c, "caught"], s[c, "splashes"]
+         }
+         if (n["before"] && n["after"] && s["before", "fenwater_s"] > 0 && s["before", "wineserver_s"] > 0)
+           printf "after / before: Fenwater.exe %.2f, wineserver %.2f, X server %.2f (CPU seconds summed over the rounds)\n",
+                  s["after", "fenwater_s"] / s["before", "fenwater_s"],
+                  s["after", "wineserver_s"] / s["before", "wineserver_s"],
+                  s["before", "x_s"] > 0 ? s["after", "x_s"] / s["before", "x_s"] : -1
+       }' "$log/all"
+  echo "(each run's whole output: $log)"
+}
+
 source "$FW_ROOT/scripts/services.sh"
 trap fw_services_stop EXIT
 started=0
@@ -26,6 +100,10 @@ for b in "$FW_BUILD"/windows/bin/bench_*.exe; do
   # "fishing" also runs fishing_neighbour: a benchmark's family is the part of its name before "_".
   selected "$name" || selected "${name%%_*}" || continue
   [ $started = 1 ] || { fw_services_start || exit 1; started=1; }
+  if [ "$name" = fishing ] && [ -n "$before" ]; then
+    fishing_before_after
+    continue
+  fi
   fw_step "benchmark $name (Windows, under Wine)"
   (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" 2>&1 | tr -d '\r')
 done

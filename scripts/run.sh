@@ -1,44 +1,109 @@
 #!/usr/bin/env bash
 # Builds Fenwater and opens its control panel under Wine, installing what is missing first.
-#   bash scripts/run.sh [--no-pond]
+#   bash scripts/run.sh [--no-pond] [--prefix DIR] [--wine PATH]
 # When no game window ("魔兽世界") is open, the practice pond (pond.exe, the stand-in game) is
 # started first, so there is something to fish in: a seeded pond right of the panel, with the
 # sample settings tuned for it (assets/config.ini, copied as Config.ini unless you saved your own).
 #   --no-pond, or FW_NO_POND=1   leave the pond out (for the real game)
 #   FW_POND_SEED=N               another pond (default 1); FW_POND_ARGS="..." more pond options
+#   --prefix DIR, or WINEPREFIX=DIR   run in an existing Wine prefix: the game's own, so Fenwater
+#       shares its wineserver and sees its window. Nothing in that prefix changes but the folder
+#       C:\Fenwater (the program, Round.wav, the sample settings unless you saved your own); no
+#       pond; the prefix's Wine services are left running when Fenwater ends.
+#   --wine PATH, or FW_WINE=PATH  the wine of the game's launcher, when it is not the system's
+#       (a wineserver only serves the wine it belongs to)
 # Uses your display and your own sound server when a display is usable; otherwise it starts a
-# virtual display (Xvfb) with a private sound server, saves a screenshot to build/panel.png and
-# keeps the programs running until Ctrl+C.
-# FW_RUN_SECONDS=N closes the programs after N seconds (for unattended checks).
-# The programs run from build/play/, so a "Config.ini" saved there is found at the next start;
-# the pond writes its event log to build/play/pond.log.
+# virtual display (Xvfb) with a private sound server, saves a screenshot to build/panel.png.
+# Either way it runs until the panel is closed or Ctrl+C.
+# FW_RUN_SECONDS=N closes the panel after N seconds (for unattended checks).
+# Without --prefix the programs run from build/play/, so a "Config.ini" saved there is found at
+# the next start; the pond writes its event log to build/play/pond.log.
 set -euo pipefail
+given_prefix="${WINEPREFIX:-}"   # before common.sh puts our own prefix there
 source "$(dirname "$0")/common.sh"
 
 pond=1
 [ "${FW_NO_POND:-0}" = 1 ] && pond=0
-for a in "$@"; do
-  case "$a" in
+target=""
+wine_cmd="${FW_WINE:-wine}"
+while [ $# -gt 0 ]; do
+  case "$1" in
     --no-pond) pond=0 ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) fw_die "unknown option $a (see scripts/run.sh --help)" ;;
+    --prefix) [ $# -ge 2 ] || fw_die "--prefix needs a folder"; target="$2"; shift ;;
+    --prefix=*) target="${1#--prefix=}" ;;
+    --wine) [ $# -ge 2 ] || fw_die "--wine needs the path of a wine program"; wine_cmd="$2"; shift ;;
+    --wine=*) wine_cmd="${1#--wine=}" ;;
+    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) fw_die "unknown option $1 (see scripts/run.sh --help)" ;;
   esac
+  shift
 done
+own_prefix="$FW_CACHE/wineprefix"
+[ -z "$target" ] && [ -n "$given_prefix" ] && [ "$given_prefix" != "$own_prefix" ] && target="$given_prefix"
+
+if [ -n "$target" ]; then
+  # The player's prefix: checked, never made or set up here (no wineboot, no registry change).
+  target="$(cd "$target" 2>/dev/null && pwd)" || fw_die "no such folder: $target"
+  [ -f "$target/system.reg" ] || fw_die "$target is not a Wine prefix (it has no system.reg); give the folder the game runs in"
+  grep -q '^#arch=win32' "$target/system.reg" && fw_die "$target is a 32-bit Wine prefix; Fenwater.exe is a 64-bit program and cannot run there"
+  command -v "$wine_cmd" >/dev/null 2>&1 || fw_die "wine program not found: $wine_cmd"
+  pond=0
+  # The set-up and the build use our own prefix; the game's is only run in.
+  export WINEPREFIX="$own_prefix"
+fi
 
 "$FW_ROOT/scripts/setup.sh"
 FW_JOBS="${FW_JOBS:-$(nproc)}" "$FW_ROOT/scripts/build.sh" windows
 
-play="$FW_BUILD/play"
+if [ -n "$target" ]; then
+  export WINEPREFIX="$target"
+  unset WINEARCH  # the prefix already is what it is
+  play="$target/drive_c/Fenwater"
+  win_play='C:\Fenwater'
+  # Keeps the services of the game's prefix (its wineserver serves the game) when we stop.
+  FW_KEEP_WINESERVER=1
+else
+  play="$FW_BUILD/play"
+  win_play="$play"
+fi
 mkdir -p "$play"
 cp "$FW_BUILD/windows/bin/Fenwater.exe" "$FW_ROOT/assets/Round.wav" "$play/"
+if [ -n "$target" ] && [ ! -f "$play/Config.ini" ] && [ ! -f "$play/config.ini" ]; then
+  cp "$FW_ROOT/assets/config.ini" "$play/Config.ini"
+  fw_note "sample settings copied to $play/Config.ini (tuned for the practice pond: tune them for the game)"
+fi
 
 source "$FW_ROOT/scripts/services.sh"
 pids=()
+fenwater_pid=""
+# The Linux processes of Fenwater.exe in this prefix (a Wine program is one Linux process whose
+# command line is its Windows path), so the command can wait for the program itself: a launcher
+# such as "wine explorer /desktop=..." returns as soon as the program has started.
+fenwater_pids() {
+  local p env_prefix
+  for p in $(pgrep -f 'Fenwater\.exe' 2>/dev/null || true); do
+    [ "$p" = $$ ] && continue
+    tr '\0' '\n' < "/proc/$p/cmdline" 2>/dev/null | head -n1 | grep -qi 'Fenwater\.exe$' || continue
+    env_prefix=$(tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p' | head -n1)
+    [ -z "$env_prefix" ] || [ "${env_prefix%/}" = "${WINEPREFIX%/}" ] || continue
+    echo "$p"
+  done
+}
+# Asks the panel to close as its close box does (WM_CLOSE), then waits a little for it.
+close_fenwater() {
+  [ -n "$fenwater_pid" ] && kill -0 "$fenwater_pid" 2>/dev/null || return 0
+  (cd "$play" && "$wine_cmd" taskkill /im Fenwater.exe >/dev/null 2>&1) || true
+  for _ in $(seq 50); do kill -0 "$fenwater_pid" 2>/dev/null || return 0; sleep 0.2; done
+  kill "$fenwater_pid" 2>/dev/null || true
+}
 cleanup() {
+  trap - EXIT INT TERM
+  close_fenwater
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   fw_services_stop
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 fw_services_start --reuse-display
 
 # A game window already open (the real game under Wine): no pond beside it, it would carry the
@@ -64,16 +129,28 @@ if [ $pond = 1 ]; then
   fw_step "starting the practice pond (pond.exe, seed ${FW_POND_SEED:-1}, log $play/pond.log)"
   rm -f pond.log
   # shellcheck disable=SC2086
-  wine "${desktop[@]}" pond.exe --seed "${FW_POND_SEED:-1}" --x 600 --y 60 --w 460 --h 373 --log pond.log ${FW_POND_ARGS:-} &
+  "$wine_cmd" "${desktop[@]}" pond.exe --seed "${FW_POND_SEED:-1}" --x 600 --y 60 --w 460 --h 373 --log pond.log ${FW_POND_ARGS:-} &
   pids+=($!)
   for _ in $(seq 150); do grep -q 'event=ready' pond.log 2>/dev/null && break; sleep 0.2; done
   grep -q 'event=ready' pond.log 2>/dev/null || fw_note "warning: the pond did not report ready (see $play/pond.log)"
 fi
 
-fw_step "starting Fenwater.exe (folder $play)"
-wine "${desktop[@]}" Fenwater.exe &
-pid=$!
-pids+=($pid)
+fw_step "starting Fenwater.exe (folder $win_play, Wine prefix $WINEPREFIX)"
+before=" $(fenwater_pids | tr '\n' ' ') "
+"$wine_cmd" "${desktop[@]}" Fenwater.exe &
+launcher=$!
+pids+=($launcher)
+for _ in $(seq 300); do
+  for p in $(fenwater_pids); do
+    case "$before" in *" $p "*) ;; *) fenwater_pid=$p ;; esac
+  done
+  [ -n "$fenwater_pid" ] && break
+  # The launcher ended and no program appeared: it could not start.
+  if ! kill -0 "$launcher" 2>/dev/null; then sleep 0.5; [ -n "$(fenwater_pids)" ] || break; fi
+  sleep 0.1
+done
+[ -n "$fenwater_pid" ] || fw_die "Fenwater.exe did not start (Wine prefix $WINEPREFIX, wine: $wine_cmd)"
+fw_note "Fenwater.exe runs (process $fenwater_pid)"
 if [ $pond = 1 ]; then
   fw_note "to fish in the pond: 查找魔兽, 初始化, untick Auto鱼饵 if you like, 开始钓鱼 (see README.md)"
   [ -n "$FW_STARTED_XVFB" ] || fw_note "in Audio Device choose '录音设备: Monitor of ...': it records what the pond plays"
@@ -81,11 +158,14 @@ fi
 if [ -n "$FW_STARTED_XVFB" ]; then
   sleep 6
   import -window root "$FW_BUILD/panel.png" 2>/dev/null && fw_note "virtual display $DISPLAY: screenshot in $FW_BUILD/panel.png"
-  [ -n "${FW_RUN_SECONDS:-}" ] || fw_note "the panel runs on the virtual display; press Ctrl+C to stop"
 fi
-if [ -n "${FW_RUN_SECONDS:-}" ]; then
-  sleep "$FW_RUN_SECONDS"
-  kill "$pid" 2>/dev/null || true
-fi
-wait "$pid" 2>/dev/null || true
+[ -n "${FW_RUN_SECONDS:-}" ] || fw_note "Fenwater runs until you close its panel; Ctrl+C here closes it too"
+t0=$(date +%s)
+while kill -0 "$fenwater_pid" 2>/dev/null; do
+  if [ -n "${FW_RUN_SECONDS:-}" ] && [ $(( $(date +%s) - t0 )) -ge "$FW_RUN_SECONDS" ]; then
+    close_fenwater
+    break
+  fi
+  sleep 0.5
+done
 fw_step "Fenwater ended"

@@ -1,7 +1,8 @@
 # Starts and stops the services that the Windows-side tests and the run command need:
 # a virtual display (Xvfb) and a private PulseAudio server whose default sink is a null sink.
 # Source it after common.sh; call fw_services_start [--reuse-display], and fw_services_stop at the
-# end: it stops exactly what it started (its own Xvfb, its own PulseAudio, the prefix's wineserver).
+# end: it stops exactly what it started (its own Xvfb, its own PulseAudio, the prefix's wineserver
+# unless FW_KEEP_WINESERVER=1).
 # With --reuse-display (the run command) on a display that works, the player's own sound server is
 # used as it is, so the game's sound and Fenwater's recording device are the real ones; a private
 # null sink is started only together with a virtual display (and always for the tests).
@@ -42,7 +43,8 @@ fw_services_start() {
 }
 
 fw_services_stop() {
-  wineserver -k 2>/dev/null || true
+  # FW_KEEP_WINESERVER=1: the prefix is a player's (the game's), whose wineserver is not ours.
+  [ "${FW_KEEP_WINESERVER:-0}" = 1 ] || wineserver -k 2>/dev/null || true
   if [ -n "$FW_PULSE_DIR" ]; then
     pulseaudio --kill 2>/dev/null || true
     sleep 0.2; rm -rf "$FW_PULSE_DIR"; FW_PULSE_DIR=""

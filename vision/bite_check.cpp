@@ -8,9 +8,10 @@ bool CheckBite(cv::Mat& patch, const FishingSettings& s, const SharedInt& leftLe
     // Read once so that the patch and its mask are shown together or not at all.
     const bool show = s.m_bShowFloat != 0;
     if (show) preview.DrawImage(kFramePatch, patch);
-    // The mask only serves the display, but it is built in every pass so that a pass costs the
-    // same whether or not the previews are on.
-    const cv::Mat mask = BuildColourMask(patch, 1, s);
+    // The mask serves the display and, for a caller that asks for it, the sight cue: when neither
+    // wants it, it is not made (nor, in the cycle, the patch itself).
+    cv::Mat mask;
+    if (show || maskOut) mask = BuildColourMask(patch, 1, s);
     if (show && !mask.empty()) preview.DrawImage(kFramePatchMask, mask);
     if (maskOut) *maskOut = mask;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/imgproc/types_c.h>  // CV_LINK_RUNS: no C++ name exists for this method
+#include <opencv2/imgproc/imgproc_c.h>  // the contour search with a storage of our own; CV_LINK_RUNS
 
 #include "vision/colour_pick.h"
 #include "vision/vision_preview.h"
@@ -34,14 +34,37 @@ int ElementRadius(int32_t r, const cv::Mat& mask) {
 // Runs the contour search on the mask (which it alters) and hands every contour's absolute
 // area to visit. Runs are linked as whole horizontal segments, and every contour, outer or
 // hole, is listed on one level: small holes inside a blob count as spots of their own.
+// This is what cv::findContours does for CV_LINK_RUNS, in the same order, but in a storage
+// that outlives the call instead of one made and freed for every search.
 template <class Visit>
-void ForEachContour(cv::Mat& mask, Visit visit) {
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(mask, contours, cv::RETR_LIST, CV_LINK_RUNS);
-    for (const auto& c : contours) visit(c, std::fabs(cv::contourArea(c)));
+void ForEachContour(cv::Mat& mask, ContourStorage& keep, Visit visit) {
+    CvMemStorage* storage = keep.Fresh();
+    if (!storage) return;
+    CvMat image = cvMat(mask);
+    CvSeq* first = nullptr;
+    cvFindContours(&image, storage, &first, sizeof(CvContour), CV_RETR_LIST, CV_LINK_RUNS, cvPoint(0, 0));
+    if (!first) return;
+    CvSeq* all = cvTreeToNodeSeq(first, sizeof(CvSeq), storage);
+    std::vector<cv::Point> points;
+    for (int i = 0; i < all->total; ++i) {
+        const CvSeq* c = *reinterpret_cast<CvSeq**>(cvGetSeqElem(all, i));
+        points.resize(static_cast<size_t>(c->total));
+        if (c->total > 0) cvCvtSeqToArray(c, points.data(), CV_WHOLE_SEQ);
+        visit(points, std::fabs(cv::contourArea(points)));
+    }
 }
 
 }  // namespace
+
+ContourStorage::~ContourStorage() {
+    if (storage_) cvReleaseMemStorage(&storage_);
+}
+
+CvMemStorage* ContourStorage::Fresh() {
+    if (!storage_) storage_ = cvCreateMemStorage(0);
+    else cvClearMemStorage(storage_);
+    return storage_;
+}
 
 cv::Mat BuildColourMask(cv::Mat& source, int firstAperture, const FishingSettings& s) {
     if (source.empty() || source.depth() != CV_8U ||
@@ -103,7 +126,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     cv::Mat mask = BuildColourMask(beforeCast, 3, s);
     if (mask.empty()) return false;
     bool found = false;
-    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxPreCastSpotArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
@@ -122,7 +145,7 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     };
     // The new spots of this picture: not near a spot of before the cast.
     std::vector<cv::Point> fresh;
-    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
@@ -166,7 +189,7 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
 
     bool averaged = false;
     BobberBox& box = state.m_rcBobber;
-    ForEachContour(mask, [&](const std::vector<cv::Point>& c, double area) {
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;

@@ -9,6 +9,26 @@
 #include "common/shared_value.h"
 
 class IVisionPreview;
+struct CvMemStorage;
+
+// The contour search's working memory (OpenCV's block storage, 64 KB and more), emptied before
+// every search and kept for the owner's life: the bobber search runs on many passes of a cast,
+// and a storage made and freed per search is a large block taken from the allocator and given
+// back every time. Owned by the bobber state, so a run keeps one for all its searches and
+// frees it with its host, on the worker's own stack (not per thread: a per-thread storage is
+// freed at thread exit, which the mingw runtime does not survive for this object).
+class ContourStorage {
+public:
+    ContourStorage() = default;
+    ~ContourStorage();
+    ContourStorage(const ContourStorage&) = delete;
+    ContourStorage& operator=(const ContourStorage&) = delete;
+    // The storage, emptied; made on first use. Null only when the allocation failed.
+    CvMemStorage* Fresh();
+
+private:
+    CvMemStorage* storage_ = nullptr;
+};
 
 // Bobber box in capture-area coordinates. While finds are counted it holds running sums;
 // once enough finds were made, their mean. The worker writes it, the panel may read it.
@@ -31,10 +51,13 @@ struct BobberState {
     bool m_bLandingSeen = false;
     cv::Point m_ptLanding;
     // A second bobber landed before the search as well: which of the two is ours cannot be told,
-    // so this cast's bobber is never found (the cycle casts again after its search time-out).
+    // so this cast's bobber is never found (the cycle casts again when its search would begin).
     bool m_bAmbiguous = false;
     bool m_bSecondSeen = false;
     cv::Point m_ptSecond;
+    // Working memory of the contour searches of ScanBeforeCast and FindBobber (worker thread
+    // only); holds nothing between two searches.
+    ContourStorage m_contours;
 
     // What the fishing cycle does before every cast.
     void ResetBox() {

@@ -60,7 +60,7 @@ namespace CaptureKind {
 enum : int {
     Reference = -1,   // taken once by every initialisation; screen-change reference
     BeforeCast = 0,   // before every cast
-    AfterCast = 1,    // every pass while the bobber is sought
-    Patch = 2,        // 20 x 20 at the bobber box, every pass while listening
+    AfterCast = 1,    // for every search of the bobber (each pass from 3 s after the cast on)
+    Patch = 2,        // 20 x 20 at the bobber box, each listening pass while it is shown
 };
 }

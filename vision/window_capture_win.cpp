@@ -93,9 +93,11 @@ bool PixelGrabber::Grab(HWND wnd, PictureSource source, const GameRect& rcGame, 
     return true;
 }
 
-CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
-                                const FishingSettings& s, const BobberBox& box,
-                                PixelGrabber* grabber) {
+namespace {
+
+// The checks before a capture of the given kind, and where its pixels start (window-relative).
+CaptureStatus Prepare(CaptureSet& images, HWND hGameWnd, int kind, const FishingSettings& s,
+                      const BobberBox* box, int* x, int* y) {
     // GetWindowRect fails for a window that no longer exists, so it also answers IsWindow
     // (one query instead of two; for another process's window each is a trip to the system).
     if (!hGameWnd) return CaptureStatus::WindowMovedOrGone;
@@ -103,26 +105,44 @@ CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
     const GameRect now = WindowRectOf(hGameWnd, ok);
     if (!ok || now != images.m_rcGame) return CaptureStatus::WindowMovedOrGone;
 
-    cv::Mat* image = images.Image(kind);
+    const cv::Mat* image = images.Image(kind);
     if (!image) return CaptureStatus::Ok;  // no picture of that kind: nothing to fill
 
-    int x, y;
     if (kind == CaptureKind::Patch) {
-        x = s.m_iCropL + box.left;
-        y = s.m_iCropT + box.top;
+        if (box) {
+            *x = s.m_iCropL + box->left;
+            *y = s.m_iCropT + box->top;
+        }
     } else {
         const CaptureArea area =
             ComputeCaptureArea(images.m_rcGame, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
         // The margins were edited since "初始化": copying would misplace every row.
         if (area.width != image->cols || area.height != image->rows)
             return CaptureStatus::AreaSizeChanged;
-        x = area.x;
-        y = area.y;
+        *x = area.x;
+        *y = area.y;
     }
+    return CaptureStatus::Ok;
+}
+
+}  // namespace
+
+CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
+                                const FishingSettings& s, const BobberBox& box,
+                                PixelGrabber* grabber) {
+    int x = 0, y = 0;
+    const CaptureStatus st = Prepare(images, hGameWnd, kind, s, &box, &x, &y);
+    cv::Mat* image = images.Image(kind);
+    if (st != CaptureStatus::Ok || !image) return st;
     PixelGrabber once;
     PixelGrabber& g = grabber ? *grabber : once;
     return g.Grab(hGameWnd, images.m_source, images.m_rcGame, x, y, *image) ? CaptureStatus::Ok
                                                                              : CaptureStatus::Failed;
+}
+
+CaptureStatus CheckCaptureWindow(CaptureSet& images, HWND hGameWnd, int kind, const FishingSettings& s) {
+    int x = 0, y = 0;
+    return Prepare(images, hGameWnd, kind, s, nullptr, &x, &y);
 }
 
 InitResult WindowCapture::InitializeCapture(HWND hGameWnd) {

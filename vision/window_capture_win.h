@@ -98,6 +98,11 @@ CaptureStatus CaptureGameWindow(CaptureSet& images, HWND hGameWnd, int kind,
                                 const FishingSettings& s, const BobberBox& box,
                                 PixelGrabber* grabber = nullptr);
 
+// Everything CaptureGameWindow of that kind checks (the window still at the set's rectangle,
+// the capture area still the pictures' size), without copying any pixel: for a pass whose
+// picture nothing reads. Ok, WindowMovedOrGone or AreaSizeChanged; no image changes.
+CaptureStatus CheckCaptureWindow(CaptureSet& images, HWND hGameWnd, int kind, const FishingSettings& s);
+
 // What one run captures with: the set current at its start, the selected game window (asked
 // again at every capture, so a deselected window ends the run) and the bobber box.
 class CaptureRun {
@@ -113,6 +118,11 @@ public:
         if (!images_) return CaptureStatus::WindowMovedOrGone;
         return ::CaptureGameWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, *s_, *box_,
                                    grabber_.get());
+    }
+    // The checks of CaptureGameWindow(kind) alone: nothing is copied (see CheckCaptureWindow).
+    CaptureStatus CheckGameWindow(int kind) {
+        if (!images_) return CaptureStatus::WindowMovedOrGone;
+        return ::CheckCaptureWindow(*images_, gameWindow_ ? gameWindow_() : nullptr, kind, *s_);
     }
 
 private:

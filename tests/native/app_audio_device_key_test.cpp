@@ -43,7 +43,7 @@ TEST_F(AppAudioDeviceKey, LoadReadsTheKeyOnlyWhenItIsThere) {
 
 TEST_F(AppAudioDeviceKey, AFileThatCannotBeLoadedLeavesTheDeviceAlone) {
     FishingSettings s;
-    RememberedDevice d{true, "Mic"};
+    RememberedDevice d{true, "Mic", ""};
     EXPECT_EQ(IniStatus::Missing, LoadSettingsFile(s, CIniFile(Path("nope.ini")), &d));
     EXPECT_TRUE(d.present);
     EXPECT_EQ("Mic", d.name);
@@ -57,7 +57,7 @@ TEST_F(AppAudioDeviceKey, SaveWritesAChosenDeviceAndKeepsTheFilesOwnKeyOtherwise
     EXPECT_EQ(std::string::npos, Read("config.ini").find("AudioDevice"));
 
     // A choice is written, and read back the same.
-    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "游戏声音: Speakers (Realtek)"}));
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "游戏声音: Speakers (Realtek)", ""}));
     EXPECT_NE(std::string::npos, Read("config.ini").find("AudioDevice=游戏声音: Speakers (Realtek)\r\n"));
     FishingSettings back;
     RememberedDevice d;
@@ -69,8 +69,40 @@ TEST_F(AppAudioDeviceKey, SaveWritesAChosenDeviceAndKeepsTheFilesOwnKeyOtherwise
     // Saving again without a choice leaves that key as it is; a new choice replaces it in place.
     ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
     EXPECT_NE(std::string::npos, Read("config.ini").find("AudioDevice=游戏声音: Speakers (Realtek)\r\n"));
-    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "Mic\r\nm_iColorH=5"}));
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "Mic\r\nm_iColorH=5", ""}));
     const std::string text = Read("config.ini");
     EXPECT_NE(std::string::npos, text.find("AudioDevice=Mic  m_iColorH=5\r\n")) << text;
     EXPECT_EQ(text.find("AudioDevice"), text.rfind("AudioDevice"));
+}
+
+// The identity of an endpoint entry goes under a key of its own beside the name and comes back
+// with it; a file that never had the key gets none, and a later choice without an identity (a
+// wave-in entry) empties it so it cannot pick the earlier endpoint.
+TEST_F(AppAudioDeviceKey, TheIdentityIsKeptBesideTheName) {
+    FishingSettings s;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "Monitor of Null Output", ""}));
+    EXPECT_EQ(std::string::npos, Read("config.ini").find("AudioDeviceId")) << "a wave-in choice in a new file";
+
+    const RememberedDevice headset{true, "录音设备: Monitor of Headset", "{0.0.1.00000000}.{bbbb}"};
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), headset));
+    EXPECT_NE(std::string::npos,
+              Read("config.ini").find("AudioDevice=录音设备: Monitor of Headset\r\nAudioDeviceId={0.0.1.00000000}.{bbbb}\r\n"))
+        << Read("config.ini");
+    RememberedDevice back;
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File(), &back));
+    EXPECT_TRUE(back.present);
+    EXPECT_EQ(headset.name, back.name);
+    EXPECT_EQ(headset.id, back.id);
+
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File(), RememberedDevice{true, "Microphone", ""}));
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File(), &back));
+    EXPECT_EQ("Microphone", back.name);
+    EXPECT_EQ("", back.id);
+
+    // An identity without a name beside it (edited by hand) means nothing.
+    AppTestFolder::Write("config.ini", "[config]\r\nAudioDeviceId={x}\r\n");
+    back = RememberedDevice{};
+    ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File(), &back));
+    EXPECT_FALSE(back.present);
+    EXPECT_EQ("", back.id);
 }

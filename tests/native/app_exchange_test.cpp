@@ -42,7 +42,7 @@ struct Panel {
 };
 
 const int kEditOrder[] = {IDC_TIMER_HOURS, IDC_CROP_L, IDC_CROP_R, IDC_CROP_T, IDC_CROP_B, IDC_WAIT_TIME,
-                          IDC_LEFT_LEVEL, IDC_RIGHT_LEVEL, IDC_THRESHOLD, IDC_KEEP_TIME};
+                          IDC_LEFT_LEVEL, IDC_RIGHT_LEVEL, IDC_THRESHOLD, IDC_KEEP_TIME, IDC_DEAF_CASTS};
 
 }  // namespace
 
@@ -70,9 +70,9 @@ TEST(AppExchange, OrderOfTheBoundControls) {
     EXPECT_EQ((std::vector<int>{IDC_SAVE_MOUSE, IDC_SHUTDOWN_ON_ERROR, IDC_CLOSE_GAME_ON_ERROR, IDC_MV,
                                 IDC_TIMER_HOURS, IDC_CROP_L, IDC_CROP_R, IDC_CROP_T, IDC_CROP_B, IDC_WAIT_TIME,
                                 IDC_LEFT_LEVEL, IDC_RIGHT_LEVEL, IDC_THRESHOLD, IDC_AUTO_BAIT, IDC_TEST_FLOAT,
-                                IDC_SHOW_FLOAT, IDC_KEEP_TIME}),
+                                IDC_SHOW_FLOAT, IDC_KEEP_TIME, IDC_DEAF_CASTS}),
               ids);
-    EXPECT_EQ(21u, p.ex.Steps().size());
+    EXPECT_EQ(22u, p.ex.Steps().size());
 }
 
 TEST(AppExchange, MembersToControlsWritesOnlyChangedTexts) {
@@ -107,6 +107,7 @@ TEST(AppExchange, ControlsToMembersReadsEverything) {
     EXPECT_EQ(IDC_LEFT_LEVEL, p.left);
     EXPECT_EQ(IDC_RIGHT_LEVEL, p.right);
     EXPECT_EQ(IDC_KEEP_TIME, p.s.m_iKeepTime);
+    EXPECT_EQ(IDC_DEAF_CASTS, p.s.m_iDeafCasts);
     EXPECT_EQ(1, p.s.m_bCloseGameOnError);
     EXPECT_EQ(0, p.s.m_bMV);
     EXPECT_EQ(0, p.s.m_bAutoBait);
@@ -124,7 +125,7 @@ TEST(AppExchange, InvalidEditStopsTheExchangeAtThatStep) {
             for (int id : kEditOrder) c.texts[id] = L"7";
             c.texts[kEditOrder[k]] = bad;
             c.checks[IDC_SHOW_FLOAT] = true;  // step 18, after the wait time and before the duration
-            const int32_t wantShow = kEditOrder[k] == IDC_KEEP_TIME ? 1 : 0;
+            const int32_t wantShow = kEditOrder[k] == IDC_KEEP_TIME || kEditOrder[k] == IDC_DEAF_CASTS ? 1 : 0;
             EXPECT_FALSE(p.ex.ToMembers(c));
             ASSERT_EQ(1u, c.messages.size());
             EXPECT_EQ(std::wstring(L"请输入一个整数。"), c.messages[0]);
@@ -135,11 +136,12 @@ TEST(AppExchange, InvalidEditStopsTheExchangeAtThatStep) {
             EXPECT_EQ("text?" + std::to_string(kEditOrder[k]), c.log[c.log.size() - 3]);
             EXPECT_EQ(wantShow, p.s.m_bShowFloat);
             SharedInt* members[] = {&p.s.m_iTimerHours, &p.s.m_iCropL, &p.s.m_iCropR, &p.s.m_iCropT, &p.s.m_iCropB,
-                                    &p.s.m_iWaitTime, &p.left, &p.right, &p.s.m_iMoveDistance3, &p.s.m_iKeepTime};
+                                    &p.s.m_iWaitTime, &p.left, &p.right, &p.s.m_iMoveDistance3, &p.s.m_iKeepTime,
+                                    &p.s.m_iDeafCasts};
             FishingSettings fresh;
             SharedInt* freshMembers[] = {&fresh.m_iTimerHours, &fresh.m_iCropL, &fresh.m_iCropR, &fresh.m_iCropT,
                                          &fresh.m_iCropB, &fresh.m_iWaitTime, nullptr, nullptr,
-                                         &fresh.m_iMoveDistance3, &fresh.m_iKeepTime};
+                                         &fresh.m_iMoveDistance3, &fresh.m_iKeepTime, &fresh.m_iDeafCasts};
             for (std::size_t j = 0; j < std::size(kEditOrder); ++j) {
                 int32_t old = freshMembers[j] ? freshMembers[j]->get() : 0;
                 EXPECT_EQ(j < k ? 7 : old, members[j]->get()) << "edit " << kEditOrder[j] << " bad " << k;

@@ -146,6 +146,37 @@ TEST_F(AppIniFile, WriteIntoMissingFolderFails) {
     EXPECT_EQ(IniStatus::WriteFailed, f.Save(IniDocument("x")));
 }
 
+// A save is whole or nothing: the new text replaces the file in one step through a temporary
+// file beside it, which never stays behind (also one left by a save that was killed half-way).
+// Where the replacement fails after the text was written, the old file is as it was.
+TEST_F(AppIniFile, SaveReplacesTheFileWholeOrLeavesItAsItWas) {
+    const std::string old = "; mine\r\n[config]\r\nm_iDE=1\r\n";
+    Write("config.ini", old);
+    Write("config.ini.saving", "half a save from a killed program");
+    fs::permissions(dir_ / "config.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    CIniFile f(Path("config.ini"));
+    EXPECT_TRUE(f.WriteConfigInt("m_iDE", 2));
+    EXPECT_EQ("; mine\r\n[config]\r\nm_iDE=2\r\n", Read("config.ini"));
+    EXPECT_FALSE(fs::exists(dir_ / "config.ini.saving"));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+              fs::status(dir_ / "config.ini").permissions() & fs::perms::all)
+        << "the file keeps its permissions";
+
+    // The temporary file is written, but it cannot take the place of what is there (a folder of
+    // that name): nothing changes, and the temporary file is removed.
+    fs::create_directories(dir_ / "held.ini" / "inside");
+    EXPECT_EQ(IniStatus::WriteFailed, ReplaceWholeFile(Path("held.ini"), "[config]\r\n"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "held.ini" / "inside"));
+    EXPECT_FALSE(fs::exists(dir_ / "held.ini.saving"));
+
+    // A read-only file is refused, also for a user the file system would let write it.
+    Write("ro.ini", old);
+    fs::permissions(dir_ / "ro.ini", fs::perms::owner_read);
+    EXPECT_EQ(IniStatus::WriteFailed, ReplaceWholeFile(Path("ro.ini"), "[config]\r\n"));
+    EXPECT_EQ(old, Read("ro.ini"));
+    EXPECT_FALSE(fs::exists(dir_ / "ro.ini.saving"));
+}
+
 TEST_F(AppIniFile, DirectoryInPlaceOfTheFileIsUnreadableAndNeverOverwritten) {
     fs::create_directories(dir_ / "config.ini");
     CIniFile f(Path("config.ini"));

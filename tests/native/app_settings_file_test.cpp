@@ -275,3 +275,38 @@ TEST_F(AppSettingsFile, BiteRuleIsRememberedAndOptional) {
     ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(back, File("rule.ini")));
     EXPECT_EQ(0, static_cast<int32_t>(back.m_iBiteRule));
 }
+
+// The deaf-run limit: a file without the key means the default 10 (files from before it keep
+// their meaning), the key is read as written (0: never), a save adds it only for another value,
+// and once the file has it a save keeps it up to date, also back at 10.
+TEST_F(AppSettingsFile, DeafCastsIsWrittenOnlyWhenChanged) {
+    struct Case { const char* file; int32_t want; };
+    const Case cases[] = {
+        {"[config]\r\nm_iColorH=12\r\n", 10},
+        {"[config]\r\nDeafCasts=0\r\n", 0},
+        {"[config]\r\nDeafCasts=25\r\n", 25},
+        {"[config]\r\ndeafcasts=\"3\"\r\n", 3},
+    };
+    for (const Case& c : cases) {
+        Write(c.file);
+        FishingSettings s;
+        s.m_iDeafCasts = 77;
+        ASSERT_EQ(IniStatus::Ok, LoadSettingsFile(s, File()));
+        EXPECT_EQ(c.want, static_cast<int32_t>(s.m_iDeafCasts)) << c.file;
+        FishingSettings t;
+        t.m_iDeafCasts = 77;
+        ReadDeafCasts(t, IniDocument(c.file));
+        EXPECT_EQ(c.want, static_cast<int32_t>(t.m_iDeafCasts)) << c.file << " (start-up)";
+    }
+
+    Write("[config]\r\nm_iColorH=12\r\n");
+    FishingSettings s;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    EXPECT_EQ(std::string::npos, Read().find("DeafCasts")) << "the default adds no key";
+    s.m_iDeafCasts = 0;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    EXPECT_NE(std::string::npos, Read().find("DeafCasts=0\r\n"));
+    s.m_iDeafCasts = 10;
+    ASSERT_EQ(IniStatus::Ok, SaveSettingsFile(s, File()));
+    EXPECT_NE(std::string::npos, Read().find("DeafCasts=10\r\n"));
+}

@@ -66,6 +66,41 @@ TEST(AudioDeviceList, DuplicateNamesPickTheFirstEntry) {
     EXPECT_EQ(0, ChooseDevice(entries, "Microphone", true, 1).index);
 }
 
+// Two identical headsets give two entries of one text: the identity tells them apart. It is
+// tried first (a renamed output, or a prefix worded differently, is found all the same), then
+// the name; a wave-in entry has no identity and goes by its name.
+TEST(AudioDeviceList, ARememberedIdentityIsTriedBeforeTheName) {
+    const auto entries = BuildDeviceEntries(
+        {"Microphone", "Monitor of Headset"},
+        {Endpoint(K::Capture, "Monitor of Headset", L"{0.0.1.00000000}.{aaaa}"),
+         Endpoint(K::Capture, "Monitor of Headset", L"{0.0.1.00000000}.{bbbb}"),
+         Endpoint(K::Loopback, "Speakers (renamed)", L"{0.0.0.00000000}.{spk-\u00e9}")});
+    EXPECT_EQ("", DeviceIdentity(entries[1]));
+    EXPECT_EQ("{0.0.1.00000000}.{bbbb}", DeviceIdentity(entries[3]));
+    EXPECT_EQ("{0.0.0.00000000}.{spk-\xc3\xa9}", DeviceIdentity(entries[4])) << "UTF-8, as the file holds it";
+    struct Case {
+        const char* name;
+        std::string remembered, id;
+        int index;
+        bool byIdentity, fellBack;
+    };
+    const std::vector<Case> cases = {
+        {"the second of two same-named entries", "录音设备: Monitor of Headset", "{0.0.1.00000000}.{bbbb}", 3, true, false},
+        {"the first of them", "录音设备: Monitor of Headset", "{0.0.1.00000000}.{aaaa}", 2, true, false},
+        {"renamed since: the identity finds it", "游戏声音: Speakers", "{0.0.0.00000000}.{spk-\xc3\xa9}", 4, true, false},
+        {"identity gone, the name still there", "录音设备: Monitor of Headset", "{gone}", 2, false, false},
+        {"a file from before the key: by name, as ever", "录音设备: Monitor of Headset", "", 2, false, false},
+        {"a wave-in name", "Monitor of Headset", "", 1, false, false},
+        {"both gone: the probe's choice, and said", "Headset (USB)", "{gone}", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        const DeviceChoice d = ChooseDevice(entries, c.remembered, true, 0, c.id);
+        EXPECT_EQ(c.index, d.index) << c.name;
+        EXPECT_EQ(c.byIdentity, d.byIdentity) << c.name;
+        EXPECT_EQ(c.fellBack, d.fellBack) << c.name;
+    }
+}
+
 // Without any wave-in device there never was a selection (the engine recorded from the system's
 // default device); endpoints being listed must not change that.
 TEST(AudioDeviceList, WithoutWaveInDevicesNothingIsSelectedUnlessRemembered) {

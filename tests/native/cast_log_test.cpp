@@ -2,6 +2,8 @@
 // from its own events, driven on the fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,103 @@ TEST(CastLogCycle, RunEndings) {
             EXPECT_EQ(3600000u, last.elapsedMs);
         }
     }
+}
+
+// The lines that wait while the record cannot be written: a table of write attempts, each able
+// to write a given number of lines (0: the file is held, kAll: everything). Afterwards the file
+// holds every line once, in the order of the casts, and the player was told each change once.
+TEST(CastLogPending, WrittenInOrderOnceAndToldOnce) {
+    using Note = PendingCastLines::Note;
+    constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+    struct Step {
+        bool add;               // a new cast's line (else the end of a run: only what waits)
+        std::size_t canWrite;   // lines this attempt manages to write
+        Note note;
+        std::size_t count;      // the note's number
+        std::size_t waiting;    // lines in memory afterwards
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Note N = Note::None, W = Note::Waiting, C = Note::CaughtUp;
+    const std::vector<Case> cases = {
+        {"every line written at once", {{true, kAll, N, 0, 0}, {true, kAll, N, 0, 0}}},
+        {"held for three casts, written at the fourth",
+         {{true, kAll, N, 0, 0}, {true, 0, W, 1, 1}, {true, 0, N, 0, 2}, {true, 0, N, 0, 3},
+          {true, kAll, C, 3, 0}, {true, kAll, N, 0, 0}}},
+        {"held until the end of the run",
+         {{true, 0, W, 1, 1}, {true, 0, N, 0, 2}, {false, kAll, C, 2, 0}, {false, kAll, N, 0, 0}}},
+        {"a full disk takes part of what waits, then the rest",
+         {{true, 0, W, 1, 1}, {true, 0, N, 0, 2}, {true, 1, N, 0, 2}, {true, 2, N, 0, 1}, {false, kAll, C, 4, 0}}},
+        {"a line that failed, then succeeds alone", {{true, 0, W, 1, 1}, {false, 1, C, 1, 0}}},
+        {"waiting again after catching up is said again",
+         {{true, 0, W, 1, 1}, {true, kAll, C, 1, 0}, {true, 0, W, 1, 1}, {false, kAll, C, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PendingCastLines pending;
+        std::vector<std::string> file;
+        std::size_t canWrite = 0;
+        const PendingCastLines::Writer write = [&](const std::deque<std::string>& lines, bool* busy) {
+            const std::size_t n = std::min(canWrite, lines.size());
+            file.insert(file.end(), lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+            *busy = n < lines.size();
+            return n;
+        };
+        int casts = 0;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            canWrite = s.canWrite;
+            const auto o = s.add ? pending.Add("cast " + std::to_string(++casts), write) : pending.Flush(write);
+            EXPECT_EQ(s.note, o.note);
+            if (s.note != N) {
+                EXPECT_EQ(s.count, o.count);
+            }
+            EXPECT_EQ(s.waiting, pending.Waiting());
+        }
+        std::vector<std::string> expected;
+        for (int i = 1; i <= casts; ++i) expected.push_back("cast " + std::to_string(i));
+        EXPECT_EQ(expected, file);
+        EXPECT_EQ(0u, pending.Lost());
+    }
+}
+
+// A file held for longer than the bound: the oldest lines are kept, the newer ones are counted
+// as lost and said once; once the file can be written the kept ones go in order.
+TEST(CastLogPending, BoundKeepsTheOldestAndIsSaidOnce) {
+    using Note = PendingCastLines::Note;
+    PendingCastLines pending;
+    std::vector<std::string> file;
+    bool held = true;
+    const PendingCastLines::Writer write = [&](const std::deque<std::string>& lines, bool* busy) {
+        *busy = held;
+        if (held) return std::size_t{0};
+        file.insert(file.end(), lines.begin(), lines.end());
+        return lines.size();
+    };
+    const std::size_t bound = PendingCastLines::kMaxWaiting;
+    int fullNotes = 0;
+    for (std::size_t i = 1; i <= bound + 25; ++i) {
+        const auto o = pending.Add(std::to_string(i), write);
+        if (o.note == Note::Full) {
+            ++fullNotes;
+            EXPECT_EQ(bound + 1, i) << "said when the first line is not kept";
+            EXPECT_EQ(bound, o.count);
+        }
+    }
+    EXPECT_EQ(1, fullNotes);
+    EXPECT_EQ(bound, pending.Waiting());
+    EXPECT_EQ(25u, pending.Lost());
+    held = false;
+    const auto o = pending.Add("next", write);
+    EXPECT_EQ(Note::CaughtUp, o.note);
+    EXPECT_EQ(bound, o.count);
+    ASSERT_EQ(bound + 1, file.size());
+    EXPECT_EQ("1", file.front());
+    EXPECT_EQ(std::to_string(bound), file[bound - 1]);
+    EXPECT_EQ("next", file.back());
 }
 
 }  // namespace

@@ -44,14 +44,17 @@ public:
     std::map<int, std::wstring> texts;
     const FishingRunState* run = nullptr;        // for find's time base
     std::function<bool(int vk)> refuseKey;       // the game refuses this key (higher rights)
+    bool endpoint = false;                       // the levels come from a Core Audio endpoint
 
     // ---- observations
     std::vector<CycleEvent> events;
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
     std::vector<uint32_t> findTicks;
+    std::vector<CycleEvent> captures;            // "capture <kind>" (a copy) or "check <kind>"
     std::vector<CastRecord> records;             // the record lines, in order
     std::vector<uint32_t> recordTicks;
+    std::vector<std::wstring> statusTexts;       // every text written into the status line
     int32_t lastLevel = -1;
     bool stopped = false;
 
@@ -92,6 +95,13 @@ public:
 
     bool Capture(int k) override {
         Outward("capture " + std::to_string(static_cast<int>(k)), false);
+        captures.push_back({now, "capture " + std::to_string(k)});
+        return capture(k);
+    }
+    // The same answer as a copy of that kind (`capture` scripts both), only without the copy.
+    bool CheckCapture(int k) override {
+        Outward("check " + std::to_string(static_cast<int>(k)), false);
+        captures.push_back({now, "check " + std::to_string(k)});
         return capture(k);
     }
     std::array<double, 4> CompareWithReference() override { return compare; }
@@ -122,6 +132,7 @@ public:
     int32_t LastBiteLevel() override { return lastLevel; }
     bool LandingAmbiguous() override { return ambiguous && run ? ambiguous(now - run->m_dwCastTick) : false; }
     bool SightCue() override { return sightAt && run ? sightAt(now - run->m_dwCastTick) : false; }
+    bool LevelsFromEndpoint() override { return endpoint; }
     CycleRect GameRect() override { return game; }
 
     void SendGameKey(int vk) override {
@@ -156,6 +167,7 @@ public:
     void SetControlText(int id, const std::wstring& text) override {
         texts[id] = text;
         ++textSets;
+        if (id == IDC_STATUS_LINE) statusTexts.push_back(text);
         Outward("text " + std::to_string(id), id != IDC_RUN_TIME);
     }
     void PostCloseToGame() override { Outward("close game"); }

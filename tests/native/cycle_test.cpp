@@ -360,6 +360,7 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
     Rig r(0xFFFFFFFFu - 1500u);
     r.s.m_iKeepTime = 8000;
     r.s.m_iTimerHours = 1;
+    r.s.m_iDeafCasts = 0;  // an hour of casts that hear nothing, ended by the timer
     r.host.find = [](uint32_t) { return true; };
     ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
     EXPECT_EQ(3005u, r.host.findTicks[0] - r.run.m_dwCastTick);
@@ -372,16 +373,116 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
     EXPECT_EQ(3600000u, r.Elapsed());
 }
 
-// A capture that finds the window moved or gone ends the run through the capture abort.
-TEST(CycleCapture, MovedWindowAbortsTheRun) {
-    for (const int failing : {CaptureKind::BeforeCast, CaptureKind::AfterCast, CaptureKind::Patch}) {
-        SCOPED_TRACE(static_cast<int>(failing));
+// A capture that finds the window moved or gone ends the run through the capture abort, at the
+// first pass after the move in every state: also where the pass copies no picture (the first
+// seconds of the seek, the listen with the patch not shown), it checks the window.
+TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
+    struct Row { const char* when; uint32_t sinceCast; bool show; int casts; };
+    const Row rows[] = {
+        {"before the first cast", 0, false, 0},
+        {"seek, nothing read yet", 1000, false, 1},
+        {"seek, searching", 3002, false, 1},
+        {"listen, patch not shown", 3502, false, 1},
+        {"listen, patch shown", 3502, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
         Rig r;
-        r.host.capture = [&](int k) { return k != failing; };
+        r.s.m_bShowFloat = row.show;
+        r.host.find = [](uint32_t since) { return since > 3003; };
+        r.host.bite = false;
+        uint32_t movedAt = r.host.now;  // before the first cast: moved from the start
+        if (row.casts > 0) {
+            ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+            movedAt = r.run.m_dwCastTick + row.sinceCast;
+            ASSERT_TRUE(r.PassUntil([&] { return static_cast<int32_t>(r.host.now + 5 - movedAt) >= 0; }));
+        }
+        r.host.capture = [&](int) { return static_cast<int32_t>(r.host.now - movedAt) < 0; };
         EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
         EXPECT_EQ("abort", r.host.events.back().what);
-        EXPECT_EQ(failing == CaptureKind::BeforeCast ? 0 : 1, r.run.m_iCastCount);
+        EXPECT_LE(r.host.events.back().tick - movedAt, 5u);  // the next 5 ms pass saw it
+        EXPECT_EQ(row.casts, r.run.m_iCastCount);
     }
+}
+
+// A pass copies the picture only where something reads it: the band for each search (from the
+// first pass past 3000 ms, and every pass in test mode) and, before the search, every 50 ms for
+// the watch of the landing bobber; the patch only while it is shown. The other passes check the
+// window without a copy.
+TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show);
+        Rig r;
+        r.s.m_bShowFloat = show;
+        r.s.m_iKeepTime = 5000;
+        r.host.find = [](uint32_t since) { return since >= 3020; };  // the fourth search finds it
+        r.host.bite = false;
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iFailCount == 1; }));
+        const uint32_t cast = r.run.m_dwCastTick;
+        int checks = 0;
+        std::vector<uint32_t> bandCopies;
+        int patchChecks = 0, patchCopies = 0;
+        for (const CycleEvent& e : r.host.captures) {
+            const uint32_t since = e.tick - cast;
+            if (static_cast<int32_t>(since) < 0) continue;  // before this cast
+            if (e.what == "check 1") {
+                ++checks;
+                EXPECT_LE(since, 3000u);
+                EXPECT_NE(0u, since % FishingCycle::kLandingWatchPeriod) << since;
+            }
+            if (e.what == "capture 1") bandCopies.push_back(since);
+            if (e.what == "check 2") ++patchChecks;
+            if (e.what == "capture 2") ++patchCopies;
+        }
+        EXPECT_EQ(601 - 61, checks);  // 0 (the pass of the cast), 5, ... 3000 ms but the watches
+        std::vector<uint32_t> copies;
+        for (uint32_t t = 0; t <= 3000; t += FishingCycle::kLandingWatchPeriod) copies.push_back(t);
+        const std::vector<uint32_t> searches{3005, 3010, 3015, 3020};
+        copies.insert(copies.end(), searches.begin(), searches.end());
+        EXPECT_EQ(copies, bandCopies);
+        ASSERT_EQ(searches.size(), r.host.findTicks.size());
+        for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i], r.host.findTicks[i] - cast);
+        EXPECT_EQ(r.host.biteChecks, show ? patchCopies : patchChecks);
+        EXPECT_EQ(0, show ? patchChecks : patchCopies);
+        EXPECT_EQ(1, r.run.m_iFailCount);
+    }
+    // Test mode reads the band on every pass.
+    Rig r;
+    r.host.find = [](uint32_t) { return false; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    r.s.m_bTestFloat = 1;
+    r.host.captures.clear();
+    r.RunFor(1000);
+    EXPECT_EQ(r.host.findCalls, static_cast<int>(r.host.captures.size()));
+    for (const CycleEvent& e : r.host.captures) EXPECT_EQ("capture 1", e.what);
+}
+
+// A search that falls due while the pass checks the window still reads a fresh picture: the band
+// is copied right before it, as on every other search.
+TEST(CycleCapture, SearchThatFallsDueDuringTheCheckReadsAFreshBand) {
+    Rig r;
+    r.host.find = [](uint32_t) { return true; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    // The check of the pass at 2990 ms "takes" 11 ms: the search falls due during it.
+    r.host.capture = [&](int) {
+        if (r.host.now - r.run.m_dwCastTick == 2990) r.host.now += 11;
+        return true;
+    };
+    r.host.captures.clear();
+    ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
+    const uint32_t cast = r.run.m_dwCastTick;
+    size_t at = 0;  // the first copy of the band after the watch for the landing bobber
+    while (at < r.host.captures.size() &&
+           (r.host.captures[at].what != "capture 1" || r.host.captures[at].tick - cast <= 3000))
+        ++at;
+    ASSERT_TRUE(at >= 1 && at < r.host.captures.size());
+    const CycleEvent& copy = r.host.captures[at];
+    const CycleEvent& check = r.host.captures[at - 1];
+    EXPECT_EQ("check 1", check.what);
+    EXPECT_EQ("capture 1", copy.what);
+    EXPECT_EQ(2990u, check.tick - cast);
+    EXPECT_EQ(3001u, copy.tick - cast);
+    EXPECT_EQ(copy.tick, r.host.findTicks[0]);  // the search right after the copy
 }
 
 // A stop that arrives during any pause or between two actions ends the run at once: the pause
@@ -480,4 +581,124 @@ TEST(CycleRights, StopDuringTheExplanationFinishesNothing) {
     EXPECT_EQ(CycleEnd::Stopped, r.cycle.Run());
     EXPECT_EQ(0, r.host.Count("finish"));
     EXPECT_EQ(1, r.host.Count("rights message"));
+}
+
+// A catch counts from the moment its loot click goes out: a stop in any pause after the click
+// (the 1000 ms after it, the parking, the wait before the next cast) keeps it in "成功" and
+// records it as a catch; a stop before the click (in the 100 ms after the move onto the bobber)
+// leaves the fish uncounted and the cast "stopped". Nothing is sent after the stop either way.
+TEST(CycleStop, CatchCountsOnceTheLootClickIsOut) {
+    struct Row { const char* after; int nth; int success; CastResult last; };
+    const Row rows[] = {
+        {"move 100,200->240,290", 1, 0, CastResult::Stopped},  // moved onto the bobber, no click
+        {"loot 0,0", 1, 1, CastResult::Catch},                  // in the 1000 ms after the click
+        {"move 240,290->200,300", 1, 1, CastResult::Catch},     // parked, before the counters
+        {"text 1023", 2, 1, CastResult::Catch},                 // while the counters are written
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.after);
+        Rig r;
+        r.s.m_iCropL = 120; r.s.m_iCropT = 60;
+        r.host.cursor = {100, 200};
+        r.host.bite = true;
+        int seen = 0;
+        r.host.afterEvent = [&](const std::string& w) {
+            if (w == row.after && ++seen == row.nth) r.host.RequestStop();
+        };
+        EXPECT_EQ(CycleEnd::Stopped, r.RunFor(2000000));
+        ASSERT_EQ(row.nth, seen);
+        EXPECT_EQ(row.success, r.run.m_iSuccessCount);
+        EXPECT_EQ(Strings{}, r.host.afterStop);
+        ASSERT_EQ(1u, r.host.records.size());
+        EXPECT_EQ(row.last, r.host.records.back().result);
+        EXPECT_EQ(row.last == CastResult::Catch ? 100 : -1, r.host.records.back().biteToClickMs);
+    }
+}
+
+// A run that hears nothing stops by itself: after m_iDeafCasts casts in a row that listened to
+// the end without a level above the threshold it sounds the end and returns Deaf, leaving the
+// rest (audio, buttons, message) to the panel. A heard bite starts the count again; a cast
+// whose bobber was never found says nothing about hearing and neither counts nor resets; a
+// limit below 1 never stops.
+TEST(CycleDeaf, QuietCastsInARowEndTheRun) {
+    using R = CastResult;
+    struct Row {
+        const char* name;
+        int32_t limit;
+        std::function<int32_t(int cast, uint32_t since)> level;  // 0: nothing heard
+        std::function<bool(int cast)> found;
+        CycleEnd end;
+        int casts;
+        std::vector<R> results;
+    };
+    const auto silent = [](int, uint32_t) { return 0; };
+    const auto always = [](int) { return true; };
+    const Row rows[] = {
+        {"3 quiet casts", 3, silent, always, CycleEnd::Deaf, 3, {R::NoBite, R::NoBite, R::NoBite}},
+        {"1 is the first quiet cast", 1, silent, always, CycleEnd::Deaf, 1, {R::NoBite}},
+        {"loud under the threshold is quiet", 2, [](int, uint32_t) { return 1000; }, always,
+         CycleEnd::Deaf, 2, {R::NoBite, R::NoBite}},
+        {"a heard bite starts again", 3,
+         [](int cast, uint32_t since) { return cast == 3 && since > 4000 ? 5000 : 0; }, always,
+         CycleEnd::Deaf, 6, {R::NoBite, R::NoBite, R::Catch, R::NoBite, R::NoBite, R::NoBite}},
+        {"no bobber neither counts nor resets", 3, silent, [](int cast) { return cast != 3; },
+         CycleEnd::Deaf, 4, {R::NoBite, R::NoBite, R::BobberNotFound, R::NoBite}},
+        {"0 is never", 0, silent, always, CycleEnd::Stopped, 30, {}},
+        {"below 0 is never", -5, silent, always, CycleEnd::Stopped, 30, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig r;
+        r.s.m_iKeepTime = 10000;
+        r.s.m_iWaitTime = 0;
+        r.s.m_iDeafCasts = row.limit;
+        const auto cast = [&] { return static_cast<int>(r.run.m_iCastCount); };
+        r.host.levelAt = [&](uint32_t since) { return row.level(cast(), since); };
+        r.host.find = [&](uint32_t) { return row.found(cast()); };
+        EXPECT_EQ(row.end, r.RunFor(30 * 10010));  // a cast takes 10010 ms here
+        EXPECT_EQ(row.casts, cast());
+        EXPECT_EQ(0, r.host.Count("finish"));
+        if (row.end == CycleEnd::Deaf) {
+            EXPECT_EQ("sound", r.host.events.back().what);
+            std::vector<R> results;
+            for (const CastRecord& rec : r.host.records) results.push_back(rec.result);
+            EXPECT_EQ(row.results, results);
+            EXPECT_EQ(row.limit, r.run.m_iQuietCasts);
+            EXPECT_EQ(Strings{}, r.host.afterStop);
+        } else {
+            EXPECT_EQ(0, r.host.Count("sound"));
+        }
+    }
+}
+
+// A Core Audio endpoint whose level was exactly 0 for a whole cast: "听不到声音" in the status
+// line, once; the casts after it leave it standing instead of writing their comparison values,
+// until a cast hears anything at all. Wave-in levels never give the note.
+TEST(CycleDeaf, SilentEndpointIsSaidOncePerSilence) {
+    for (const bool endpoint : {true, false}) {
+        SCOPED_TRACE(endpoint);
+        Rig r;
+        r.s.m_iKeepTime = 10000;
+        r.s.m_iWaitTime = 0;
+        r.s.m_iDeafCasts = 0;
+        r.host.endpoint = endpoint;
+        const auto cast = [&] { return static_cast<int>(r.run.m_iCastCount); };
+        // Casts 1-3 silent, 4 hears a little (under the threshold), 5-6 silent again.
+        r.host.levelAt = [&](uint32_t) { return cast() == 4 ? 3 : 0; };
+        r.host.afterEvent = [&](const std::string& w) {
+            if (w == "key 1" && cast() == 5) r.host.RequestStop();  // the sixth cast's key
+        };
+        EXPECT_EQ(CycleEnd::Stopped, r.cycle.Run());
+        const std::wstring note = L"听不到声音";
+        std::vector<std::wstring> got;
+        for (const std::wstring& t : r.host.statusTexts) got.push_back(t == note ? t : L"values");
+        using W = std::vector<std::wstring>;
+        if (endpoint) {
+            // Cast 1's values, the note after it (casts 2-4 leave it standing), cast 5's values
+            // since cast 4 heard a little, the note again after cast 5 (cast 6 leaves it).
+            EXPECT_EQ((W{L"values", note, L"values", note}), got);
+        } else {
+            EXPECT_EQ(W(6, L"values"), got);
+        }
+    }
 }

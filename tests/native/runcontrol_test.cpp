@@ -481,3 +481,36 @@ TEST_F(RunControlTest, RunEndingWhileTheDeviceOpensStopsTheRecordingAfterwards) 
     EXPECT_EQ(c.end(), std::find(c.begin(), c.end(), "audio stop"));
     EXPECT_TRUE(rc.WorkerRecorded());
 }
+
+// "结束钓鱼" a moment after a loot click: the worker may count that catch only after the
+// panel summed the run up. Its own end (the message that follows the stop) corrects the
+// counters and the summary, over the run's time at the stop; a late end of an older run, or
+// one with nothing new, changes nothing.
+TEST_F(RunControlTest, CatchCountedAfterTheStopReachesCountersAndSummary) {
+    using Summary = FakePanel::Summary;
+    rc.OnInitialize();
+    panel.now = 1000;
+    rc.OnStart();
+    const uint32_t id = rc.CurrentRunId();
+    const auto run = rc.CurrentRun();
+    run->m_iCastCount = 3;
+    run->m_iSuccessCount = 1;
+    panel.now = 61000;
+    rc.OnStop();
+    EXPECT_EQ(L"1", panel.texts[IDC_SUCCESS_COUNT]);
+    ++run->m_iSuccessCount;                     // the worker, after the stop
+    panel.now = 61050;
+    rc.OnWorkerEnded(id, CycleEnd::Stopped);
+    EXPECT_EQ(L"2", panel.texts[IDC_SUCCESS_COUNT]);
+    EXPECT_EQ(L"3", panel.texts[IDC_CAST_COUNT]);
+    EXPECT_EQ((std::vector<Summary>{{3, 1, 60000}, {3, 2, 60000}}), panel.summaries);
+    rc.OnWorkerEnded(id, CycleEnd::Stopped);    // nothing new
+    EXPECT_EQ(2u, panel.summaries.size());
+
+    rc.OnAudioClosed(kWaveInCloseMessage);
+    rc.OnStart();
+    ++run->m_iSuccessCount;                     // the old run's worker, very late
+    rc.OnWorkerEnded(id, CycleEnd::Stopped);
+    EXPECT_EQ(L"0", panel.texts[IDC_SUCCESS_COUNT]);
+    EXPECT_EQ(2u, panel.summaries.size());
+}

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "app/resource.h"
 #include "panel_driver.h"
+#include "tests/win/file_holder.h"
 
 namespace {
 
@@ -611,6 +613,126 @@ TEST_F(AppPanel, FailedSaveSaysSoAndNamesTheFile) {
     EXPECT_NE(std::wstring::npos, text.find(p.PathOf(L"locked.ini"))) << testing::PrintToString(text);
     EXPECT_EQ("[config]\r\nm_iColorL=5\r\n", p.ReadFile(L"locked.ini"));
     EXPECT_TRUE(p.Running());
+}
+
+// A folder on a disk with no room left: a 64 KiB tmpfs, mounted for this test, mapped into the
+// Wine prefix as a drive and filled up with a file, so the new text cannot fit. "SaveConfig"
+// over the config.ini there says it failed, that the old settings are still there, and the file
+// is byte for byte the old one, with no temporary file beside it. With room again, it saves.
+namespace {
+
+class FullDisk {
+public:
+    FullDisk() {
+        unix_ = L"/tmp/fw-full-" + UniqueUnixTag();
+        if (RunShell(L"mkdir -p " + unix_ + L" && mount -t tmpfs -o size=64k tmpfs " + unix_) != 0) return;
+        mounted_ = true;
+        // The prefix's drive folder: where Wine keeps C: (its path names the prefix).
+        using UnixName = char*(CDECL*)(LPCWSTR);
+        const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        char* c = unixName ? unixName(L"C:\\") : nullptr;
+        const std::string cPath = c ? c : "";
+        if (c) HeapFree(GetProcessHeap(), 0, c);
+        const size_t at = cPath.find("/dosdevices/");
+        if (at == std::string::npos) return;
+        const std::wstring dosdevices(cPath.begin(), cPath.begin() + static_cast<std::ptrdiff_t>(at) + 11);
+        const DWORD used = GetLogicalDrives();
+        for (wchar_t d = L'T'; d <= L'Y'; ++d)
+            if (!(used & (1u << (d - L'A')))) {
+                letter_ = d;
+                break;
+            }
+        if (!letter_) return;
+        link_ = dosdevices + L"/" + static_cast<wchar_t>(towlower(letter_)) + L":";
+        if (RunShell(L"ln -s " + unix_ + L" " + link_) != 0) letter_ = 0;
+    }
+    ~FullDisk() {
+        if (!link_.empty()) RunShell(L"rm -f " + link_);
+        if (mounted_) RunShell(L"umount " + unix_ + L" && rmdir " + unix_);
+    }
+    bool Ready() const { return mounted_ && letter_ != 0; }
+    std::wstring Path(const wchar_t* name) const { return std::wstring(1, letter_) + L":\\" + name; }
+    // Fills what room is left with a file (dd ends when the disk is full).
+    void Fill() const { RunShell(L"dd if=/dev/zero of=" + unix_ + L"/filler bs=1024 2>/dev/null"); }
+    std::vector<std::wstring> Files() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW(Path(L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (wcscmp(fd.cFileName, L".") && wcscmp(fd.cFileName, L"..")) names.push_back(fd.cFileName);
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::wstring unix_, link_;
+    bool mounted_ = false;
+    wchar_t letter_ = 0;
+};
+
+std::string Utf8Of(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+std::string ReadWhole(const std::wstring& path) {
+    std::string out;
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AppPanel, SaveConfigOnAFullDiskKeepsTheOldFileWhole) {
+    FullDisk disk;
+    ASSERT_TRUE(disk.Ready()) << "a tmpfs mapped as a drive (needs root and mount)";
+    const std::string old = "; mine\r\n[config]\r\nm_iColorL=44\r\nm_xYuPiao=150\r\n";
+    {
+        FILE* f = _wfopen(disk.Path(L"config.ini").c_str(), L"wb");
+        ASSERT_NE(nullptr, f);
+        fwrite(old.data(), 1, old.size(), f);
+        fclose(f);
+    }
+    disk.Fill();
+    StartPanel();
+    p.DragSlider(1015, 123);
+    const auto save = [&] {
+        UseFileDialog(1040, disk.Path(L"config.ini"));
+        HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h) && !GetDlgItem(h, 1000); });
+        if (box && GetDlgItem(box, IDYES)) {  // the overwrite question
+            EXPECT_TRUE(p.Answer(box, IDYES));
+        }
+        return AnswerMessage();
+    };
+    const std::wstring text = save();
+    std::printf("[ message    ] %s\n", Utf8Of(text).c_str());
+    EXPECT_EQ(std::wstring::npos, text.find(L"保存成功"));
+    EXPECT_NE(std::wstring::npos, text.find(L"磁盘空间不足")) << Utf8Of(text);
+    EXPECT_NE(std::wstring::npos, text.find(L":\\config.ini")) << "names the file: " << Utf8Of(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"文件里原来的设置仍在，没有改变。")) << Utf8Of(text);
+    EXPECT_EQ(old, ReadWhole(disk.Path(L"config.ini"))) << "the old file, byte for byte";
+    EXPECT_EQ((std::vector<std::wstring>{L"config.ini", L"filler"}), disk.Files()) << "no temporary file left";
+    EXPECT_TRUE(p.Running());
+
+    // Room again: the same save goes through, keeping the file's own lines.
+    ASSERT_TRUE(DeleteFileW(disk.Path(L"filler").c_str()));
+    EXPECT_EQ(L"保存成功", save());
+    const std::string saved = ReadWhole(disk.Path(L"config.ini"));
+    EXPECT_EQ(0u, saved.find("; mine\r\n[config]\r\nm_iColorL=123\r\nm_xYuPiao=150\r\nm_iMoveDistance3=0\r\n")) << saved;
+    EXPECT_EQ(std::vector<std::wstring>{L"config.ini"}, disk.Files());
+    p.Cancel();
+    EXPECT_TRUE(p.WaitForExit());
 }
 
 TEST_F(AppPanel, LoadConfigRestoresSettingsAndMovesTheSliders) {

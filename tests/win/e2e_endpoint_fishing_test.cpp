@@ -7,9 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/win/audio_tone_win.h"
 #include "tests/win/e2e_support.h"
+#include "tests/win/file_holder.h"
 #include "tests/win/panel_driver.h"
 
 namespace {
@@ -214,4 +217,107 @@ TEST_F(E2eEndpoint, ListenBoxHearsThroughTheChosenEndpoint) {
     Do(kListen);
     ASSERT_TRUE(WaitUntil([&] { return p.Text(1009) == L"-1"; }, 10000)) << "recording closed";
     EXPECT_FALSE(p.AnyMessageBox());
+}
+
+namespace {
+
+// Two PulseAudio null sinks with one description, as two headsets of one make look: the list
+// then has two recording endpoints of the same text. Unloaded again at the end.
+class TwinSinks {
+public:
+    TwinSinks() {
+        ok_ = Pactl(L"load-module module-null-sink sink_name=fw_twin_a sink_properties=device.description=FenwaterTwin") &&
+              Pactl(L"load-module module-null-sink sink_name=fw_twin_b sink_properties=device.description=FenwaterTwin");
+    }
+    ~TwinSinks() {
+        for (const wchar_t* sink : {L"fw_twin_a", L"fw_twin_b"})
+            RunShell(L"pactl list short modules | grep " + std::wstring(sink) + L" | cut -f1 | xargs -r -n1 pactl unload-module");
+    }
+    bool Ok() const { return ok_; }
+    // Plays a steady tone into each sink for `seconds`, a quiet one into a and a loud one into
+    // b, and returns once both have ended: what a recording hears tells which sink it listens to.
+    static bool PlayBoth(int seconds) {
+        const std::wstring tone = L"sox -n -r 44100 -b 16 -c 1 -e signed -t raw - synth " + std::to_wstring(seconds) +
+                                  L" sine 1000 vol ";
+        const std::wstring play = L" | pacat --format=s16le --rate=44100 --channels=1 -d ";
+        return RunShell(L"(" + tone + L"0.18" + play + L"fw_twin_a) & (" + tone + L"0.55" + play + L"fw_twin_b) & wait",
+                        (seconds + 30) * 1000) == 0;
+    }
+
+private:
+    static bool Pactl(const std::wstring& args) { return RunShell(L"pactl " + args + L" > /dev/null") == 0; }
+    bool ok_ = false;
+};
+
+}  // namespace
+
+// Two entries of one text: the one the player chose is remembered by its identity, so after
+// "SaveConfig" and a restart it is chosen again, also when it is the second of the two (the
+// name alone would pick the first). Which one is chosen shows in what it hears: a quiet tone
+// plays into one sink, a loud one into the other, while "试听" listens.
+TEST_F(E2eEndpoint, TwoEntriesOfOneNameAreToldApartAfterARestart) {
+    constexpr int kListen = 1120;
+    TwinSinks twins;
+    ASSERT_TRUE(twins.Ok()) << "two null sinks could not be loaded";
+    const std::wstring twinName = L"录音设备: Monitor of FenwaterTwin";
+    const auto twinEntries = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < p.ComboCount(kDeviceList); ++i)
+            if (p.ComboText(kDeviceList, i) == twinName) out.push_back(i);
+        return out;
+    };
+    // Which sink the listen box hears: 1 the quiet one (a), 2 the loud one (b), 0 neither.
+    const auto heard = [&] {
+        Do(kListen);
+        EXPECT_TRUE(p.IsChecked(kListen));
+        std::thread tones([] { TwinSinks::PlayBoth(8); });
+        int which = 0;
+        WaitUntil([&] {
+            const int level = Counter(1009);
+            which = level > 3000 && level < 9000 ? 1 : level > 14000 && level < 24000 ? 2 : 0;
+            return which != 0;
+        }, 20000, 50);
+        tones.join();
+        Do(kListen);
+        EXPECT_TRUE(WaitUntil([&] { return p.Text(1009) == L"-1"; }, 10000)) << "recording closed";
+        return which;
+    };
+
+    p.WriteFile(L"Config.ini", sample_);
+    ASSERT_TRUE(p.Start());
+    const std::vector<int> twinsListed = twinEntries();
+    ASSERT_EQ(2u, twinsListed.size()) << "two entries of the same text";
+    p.SelectCombo(kDeviceList, twinsListed[1]);
+    const int chosen = heard();
+    ASSERT_NE(0, chosen) << "the chosen entry hears one of the sinks";
+    // And the first entry of that text hears the other one: the two really are told apart.
+    p.SelectCombo(kDeviceList, twinsListed[0]);
+    EXPECT_EQ(3 - chosen, heard());
+    p.SelectCombo(kDeviceList, twinsListed[1]);
+
+    p.Click(1040);
+    HWND dlg = p.WaitForFileDialog();
+    ASSERT_NE(nullptr, dlg);
+    ASSERT_TRUE(p.ChooseFile(dlg, L"Config.ini"));
+    HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h); });
+    ASSERT_NE(nullptr, box);
+    if (GetDlgItem(box, IDYES)) {  // the overwrite question of the file dialog
+        ASSERT_TRUE(p.Answer(box, IDYES));
+        box = p.WaitForMessageBox(10000);
+        ASSERT_NE(nullptr, box);
+    }
+    EXPECT_EQ(L"保存成功", PanelDriver::MessageBoxText(box));
+    p.Answer(box);
+    const std::string saved = p.ReadFile(L"Config.ini");
+    std::printf("%s\n", saved.c_str());
+    EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + Utf8(twinName) + "\r\nAudioDeviceId=")) << saved;
+    p.Cancel();
+    ASSERT_TRUE(p.WaitForExit());
+
+    ASSERT_TRUE(p.Start());
+    EXPECT_EQ(twinsListed[1], p.ComboSelection(kDeviceList)) << "the second of the two, as chosen";
+    EXPECT_EQ(L"", p.Text(kStatus)) << "nothing missing";
+    EXPECT_EQ(chosen, heard()) << "the same sink as before the restart";
+    p.Cancel();
+    ASSERT_TRUE(p.WaitForExit());
 }

@@ -16,6 +16,7 @@
 
 #include "common/panel_texts.h"
 #include "tests/win/e2e_support.h"
+#include "tests/win/file_holder.h"
 #include "tests/win/panel_driver.h"
 
 namespace {
@@ -88,6 +89,8 @@ int StatusRoom(const PanelDriver& p) {
 }
 
 std::string Narrow(const std::wstring& w);
+
+std::string CastLogHeaderText() { return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms\r\n"; }
 
 class Comfort : public ::testing::Test {
 protected:
@@ -216,7 +219,7 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     ASSERT_TRUE(MoveFileW(p.PathOf(L"Fenwater-log.csv").c_str(), p.PathOf(L"kept.csv").c_str()));
     ASSERT_TRUE(CreateDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str(), nullptr));
     Do(1001);
-    const std::wstring failed = L"无法写入 Fenwater-log.csv，本次不记录，钓鱼继续。";
+    const std::wstring failed = L"无法写入记录，1 行等待写入";
     ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == failed; }, 60000, 20)) << "the failed write is reported";
     // The run goes on: two more casts, and the report is not repeated (the casts leave their
     // comparison values in the status line).
@@ -225,9 +228,112 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     EXPECT_NE(failed, p.Text(kStatus));
     Do(1002);
     ASSERT_TRUE(Idle());
-    const std::wstring summary3 = p.Text(kStatus);
-    EXPECT_EQ(summary3.size() - 5, summary3.rfind(L"（未记录）")) << "the summary says the run was not logged";
+    EXPECT_EQ(0u, p.Text(kStatus).find(L"翻页")) << "the summary";
+    // Closing the panel with the lines still unwritable names them once, with the file.
+    p.Cancel();
+    HWND box = p.WaitForMessageBox(20000);
+    ASSERT_NE(nullptr, box) << "the lines still waiting at the close are named";
+    const std::wstring lost = PanelDriver::MessageBoxText(box);
+    EXPECT_NE(std::wstring::npos, lost.find(p.PathOf(L"Fenwater-log.csv"))) << Narrow(lost);
+    EXPECT_NE(std::wstring::npos, lost.find(L" 行钓鱼记录无法写入文件")) << Narrow(lost);
+    EXPECT_GE(_wtoi(lost.c_str()), 3) << "the casts of the third run: " << Narrow(lost);
+    ASSERT_TRUE(p.Answer(box));
+    EXPECT_TRUE(p.WaitForExit());
     RemoveDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str());
+}
+
+// The player opens the record in a spreadsheet during a run: the spreadsheet shares no writing
+// (a helper process holds the file that way) for three casts. The status line says once that
+// lines wait, the file is left alone meanwhile, and the next cast after the spreadsheet lets go
+// writes the waiting lines before its own: one line per cast, in order, none twice. Held once
+// more until after "结束钓鱼", the close of the panel writes what waits.
+TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
+    ReadyToFish();
+    const std::wstring log = p.PathOf(L"Fenwater-log.csv");
+    const auto lineCount = [&] { return SplitLines(p.ReadFile(L"Fenwater-log.csv")).size(); };
+    Do(1001);
+    ASSERT_TRUE(WaitUntil([&] { return lineCount() >= 2; }, 60000, 50)) << "the first cast's line";
+    {
+        FileHolder spreadsheet(log);
+        ASSERT_TRUE(spreadsheet.Holding());
+        const std::string before = p.ReadFile(L"Fenwater-log.csv");
+        const int castsAtHold = Counter(1022);
+        ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == L"记录文件被占用，1 行等待写入"; }, 60000, 20))
+            << "said once that the record waits; now " << Narrow(p.Text(kStatus));
+        // Four casts begin: at least three have ended while held, whenever the hold began.
+        ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 4; }, 120000, 50));
+        EXPECT_EQ(before, p.ReadFile(L"Fenwater-log.csv")) << "nothing was written while held";
+        EXPECT_NE(L"记录文件被占用，1 行等待写入", p.Text(kStatus)) << "and it was not said again";
+    }
+    // Let go: the next line brings the waiting ones with it, and that is said once.
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus).rfind(L"记录文件已补写 ", 0) == 0; }, 60000, 20))
+        << Narrow(p.Text(kStatus));
+    const int caughtUp = _wtoi(p.Text(kStatus).c_str() + std::wstring(L"记录文件已补写 ").size());
+    EXPECT_GE(caughtUp, 3) << "the lines of the three casts";
+
+    // Held again across the stop: the end of the run cannot write either.
+    const size_t linesNow = lineCount();
+    {
+        FileHolder spreadsheet(log);
+        ASSERT_TRUE(spreadsheet.Holding());
+        const int castsAtHold = Counter(1022);
+        ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 2; }, 60000, 50));
+        Do(1002);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(linesNow, lineCount());
+    }
+    p.Cancel();
+    ASSERT_TRUE(p.WaitForExit(20000)) << "no message: the lines could be written at the close";
+
+    const std::string text = p.ReadFile(L"Fenwater-log.csv");
+    std::printf("[ record     ]\n%s", text.c_str());
+    const auto lines = SplitLines(text);
+    const auto casts = e2e::CastsOf(pond->Events());
+    ASSERT_EQ(casts.size() + 1, lines.size()) << "one line per cast the pond saw, and the header";
+    EXPECT_EQ(0u, text.find(CastLogHeaderText())) << "one header";
+    EXPECT_EQ(std::string::npos, text.find("date_time", 1));
+    double lastElapsed = -1;
+    int catches = 0;
+    for (size_t row = 1; row < lines.size(); ++row) {
+        SCOPED_TRACE(lines[row]);
+        const auto f = SplitFields(lines[row]);
+        ASSERT_EQ(7u, f.size());
+        const double elapsed = std::atof(f[1].c_str());
+        EXPECT_GT(elapsed, lastElapsed) << "in the order of the casts, none twice";
+        lastElapsed = elapsed;
+        catches += f[2] == "catch";
+    }
+    EXPECT_EQ(std::count_if(casts.begin(), casts.end(), [](const auto& c) { return c.second.caught; }), catches);
+}
+
+// Config.ini is read-only: a switch of the language holds for the session and the status line
+// says it could not be kept; the file is as it was. The texts about the player's files, with
+// the largest numbers they carry, fit the status line in both languages.
+TEST_F(Comfort, LanguageSwitchThatCannotBeSavedSaysSo) {
+    const std::string ini = "[config]\r\nm_iGetKey=3\r\n";
+    p.WriteFile(L"Config.ini", ini);
+    ASSERT_TRUE(SetFileAttributesW(p.PathOf(L"Config.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(p.Start());
+    p.SysCommand(kLanguageCommand);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(L"Start", p.Text(1001)) << "the switch holds";
+    EXPECT_EQ(L"Language not saved in Config.ini", p.Text(kStatus));
+    SetFileAttributesW(p.PathOf(L"Config.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ini, p.ReadFile(L"Config.ini"));
+    EXPECT_FALSE(p.FileExists(L"Config.ini.saving"));
+
+    // Waiting begins with the one line that failed; the other counts can reach the bound.
+    const struct { int key, count; } texts[] = {{TXT_LANGUAGE_NOT_SAVED, 0}, {TXT_LOG_WAITING_BUSY, 999},
+                                                 {TXT_LOG_WAITING, 999}, {TXT_LOG_CAUGHT_UP, 5000}, {TXT_LOG_FULL, 5000}};
+    for (Language lang : {Language::Chinese, Language::English}) {
+        for (const auto& t : texts) {
+            wchar_t text[160];
+            swprintf(text, 160, PanelTextIn(t.key, lang), t.count);
+            EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << Narrow(text);
+        }
+    }
+    p.Cancel();
+    EXPECT_TRUE(p.WaitForExit());
 }
 
 // Ctrl+Shift+F10 pressed while the pond has the keyboard focus: it does what the enabled one of

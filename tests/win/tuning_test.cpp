@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -313,3 +314,81 @@ INSTANTIATE_TEST_SUITE_P(
         const std::wstring n = i.param.name;
         return std::string(n.begin(), n.end());
     });
+
+// "取色" and the live mask take their pictures where "初始化" did. A game that only the screen
+// shows (pond --black-dc 1: its window's own picture is black): the automatic "初始化" chooses the
+// screen, the pick picture shows the pond, a click on the bobber gives bounds whose mask finds
+// it, and "测试鱼漂" shows it live. A run's start closes an open pick picture (its loot clicks
+// would land on it), and during the run "取色" is refused with a word in the status line.
+TEST_F(Tuning, PickColourFollowsTheScreenSourceAndWaitsForTheRunToEnd) {
+    StartPond(L"--seed 9 --distractors 0 --bite-min-ms 120000 --bite-max-ms 120000 --black-dc 1");
+    ASSERT_TRUE(p.Start());
+    FindAndInitialize();
+    ASSERT_NE(std::wstring::npos, p.Text(1032).find(L"屏幕截图")) << "the automatic 初始化 chose the screen";
+    Cast();
+    const auto bobber = pond->WaitFor("bobber", 10000);
+    ASSERT_FALSE(bobber.empty());
+    const int sx = static_cast<int>(PondProcess::IntField(bobber, "sx"));
+    const int sy = static_cast<int>(PondProcess::IntField(bobber, "sy"));
+
+    p.Click(kPickColour);
+    ASSERT_TRUE(WaitUntil([&] { return PickWindow() && IsWindowVisible(PickWindow()); }, 10000));
+    ASSERT_TRUE(p.Sync());
+    // What the picture shows, read from the screen where it lies: the pond's water, not black.
+    RECT pr;
+    ASSERT_TRUE(GetWindowRect(PickWindow(), &pr));
+    CaptureSet onScreen(GameRect{pr.left, pr.top, pr.right, pr.bottom}, pr.right - pr.left, pr.bottom - pr.top,
+                        PictureSource::Screen);
+    FishingSettings none;
+    ASSERT_TRUE(WaitUntil([&] {
+        if (CaptureGameWindow(onScreen, PickWindow(), CaptureKind::AfterCast, none, BobberBox{}) != CaptureStatus::Ok)
+            return false;
+        const cv::Scalar m = cv::mean(onScreen.m_pImgAfterCast);
+        return m[0] + m[1] + m[2] > 60;  // black is 0; the pond's water is far brighter
+    }, 10000)) << "the pick picture shows the pond";
+    ClickAt(sx, sy);
+    ASSERT_TRUE(WaitUntil([&] { return PickWindow() == nullptr; }, 10000)) << "the overlay closes after the pick";
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(1032).rfind(L"取色 H", 0) == 0; }, 10000));
+    SetCursorPos(5, 5);
+
+    // The bounds find the bobber on the screen picture of the capture area.
+    FishingSettings s;
+    s.m_iColorL = p.SliderPos(1015); s.m_iColorH = p.SliderPos(1016);
+    s.m_iSL = p.SliderPos(1020); s.m_iSH = p.SliderPos(1021);
+    s.m_iVL = p.SliderPos(1018); s.m_iVH = p.SliderPos(1019);
+    s.m_iDE = 0;
+    s.m_iCropL = Number(p.Text(1011)); s.m_iCropT = Number(p.Text(1012));
+    s.m_iCropR = Number(p.Text(1013)); s.m_iCropB = Number(p.Text(1014));
+    RECT wr;
+    ASSERT_TRUE(GetWindowRect(pond->Hwnd(), &wr));
+    const GameRect rc{wr.left, wr.top, wr.right, wr.bottom};
+    const CaptureArea area = ComputeCaptureArea(rc, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
+    CaptureSet images(rc, area.width, area.height, PictureSource::Screen);
+    ASSERT_EQ(CaptureStatus::Ok, CaptureGameWindow(images, pond->Hwnd(), CaptureKind::AfterCast, s, BobberBox{}));
+    const cv::Mat mask = BuildColourMask(images.m_pImgAfterCast, 1, s);
+    const cv::Point at(sx - wr.left - s.m_iCropL, sy - wr.top - s.m_iCropT);
+    int onBobber = 0;
+    for (int y = std::max(0, at.y - 10); y <= std::min(mask.rows - 1, at.y + 10); ++y)
+        for (int x = std::max(0, at.x - 10); x <= std::min(mask.cols - 1, at.x + 10); ++x)
+            if (mask.at<uchar>(y, x)) ++onBobber;
+    EXPECT_GE(onBobber, 30) << "the bounds of the click find the bobber";
+
+    // The live mask of "测试鱼漂" from the screen too.
+    p.SetChecked(1030, true);
+    EXPECT_TRUE(WaitUntil([&] { return WhitePixelsIn(p.Item(1006)) > 0; }, 10000)) << "the live mask shows the bobber";
+    p.SetChecked(1030, false);
+
+    // An open pick picture closes when a run starts; during the run "取色" is refused.
+    p.Click(kPickColour);
+    ASSERT_TRUE(WaitUntil([&] { return PickWindow() && IsWindowVisible(PickWindow()); }, 10000));
+    p.Click(1001);
+    ASSERT_TRUE(WaitUntil([&] { return PickWindow() == nullptr; }, 10000)) << "the run's start closes the picture";
+    ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1002); }, 10000)) << "the run started";
+    p.Click(kPickColour);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_EQ(L"取色：钓鱼时不能取色，请先结束钓鱼", p.Text(1032));
+    EXPECT_EQ(nullptr, PickWindow());
+    p.Click(1002);
+    EXPECT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 10000)) << "the run stopped";
+    EXPECT_FALSE(p.AnyMessageBox());
+}

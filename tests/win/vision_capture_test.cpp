@@ -193,6 +193,35 @@ TEST_F(VisionCapture, ChangedMarginsRefuseTheAreaButNotThePatch) {
     EXPECT_EQ(CaptureStatus::Ok, run.CaptureGameWindow(CaptureKind::BeforeCast));
 }
 
+// The check a pass makes when it reads no picture: the same answer as the capture of that kind
+// (window moved or gone, margins changed), and never a pixel copied.
+TEST_F(VisionCapture, CheckAnswersAsTheCaptureWouldAndCopiesNothing) {
+    TestGameWindow game(80, 50, 460, 373);
+    ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
+    auto set = capture.CurrentImages();
+    CaptureRun run = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
+    for (int k = -1; k <= 2; ++k) set->Image(k)->setTo(cv::Scalar(1, 2, 3, 4));
+    auto untouched = [&] {
+        for (int k = -1; k <= 2; ++k) {
+            const cv::Mat sentinel(set->Image(k)->size(), CV_8UC4, cv::Scalar(1, 2, 3, 4));
+            if (cv::norm(*set->Image(k), sentinel, cv::NORM_INF) != 0) return false;
+        }
+        return true;
+    };
+    for (int k = -1; k <= 3; ++k) EXPECT_EQ(CaptureStatus::Ok, run.CheckGameWindow(k)) << k;
+    s.m_iCropR = 139;
+    EXPECT_EQ(CaptureStatus::AreaSizeChanged, run.CheckGameWindow(CaptureKind::AfterCast));
+    EXPECT_EQ(CaptureStatus::Ok, run.CheckGameWindow(CaptureKind::Patch));
+    s.m_iCropR = 140;
+    SetWindowPos(game.hwnd(), nullptr, 80, 51, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // one pixel down
+    for (int k = -1; k <= 3; ++k) EXPECT_EQ(CaptureStatus::WindowMovedOrGone, run.CheckGameWindow(k)) << k;
+    SetWindowPos(game.hwnd(), nullptr, 80, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    EXPECT_EQ(CaptureStatus::Ok, run.CheckGameWindow(CaptureKind::AfterCast));
+    game.Destroy();
+    EXPECT_EQ(CaptureStatus::WindowMovedOrGone, run.CheckGameWindow(CaptureKind::Patch));
+    EXPECT_TRUE(untouched());
+}
+
 TEST_F(VisionCapture, ReinitialisationReplacesTheSetButAnOlderRunKeepsItsOwn) {
     TestGameWindow game(70, 60, 460, 373);
     ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());

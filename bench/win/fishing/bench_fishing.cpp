@@ -6,8 +6,13 @@
 // published -> bite check saw them -> click sent -> pond saw the click; from the program's timing
 // marks, see common/latency_marks_win.h), the CPU time Fenwater.exe, wineserver and the X server
 // used per minute of fishing, and Fenwater.exe's working set, GDI objects and handles at the start
-// and the end of the run.
-// Usage: bench_fishing.exe [CASTS] [--device TEXT] [--endpoint]   (default 100 casts, the probed device)
+// and the end of the run. Also printed: the pond's CPU over the same span and Fenwater's share of
+// it (the pond stands in for the game: a helper should cost less than the window it watches),
+// and one "summary" line with the figures scripts/bench.sh puts side by side.
+// Usage: bench_fishing.exe [CASTS] [--device TEXT] [--endpoint] [--fenwater PATH]
+//   (default 100 casts, the probed device, the Fenwater.exe beside this program)
+//   --fenwater PATH  fishes with that Fenwater.exe instead (a Windows path, or a Unix one under
+//                  Wine): the code before a change, against the same pond and benchmark
 //   --device TEXT  records from the first entry of "Audio Device" whose text contains TEXT
 //   --endpoint     only the Core Audio entries (after the wave-in ones) are considered;
 //                  "--endpoint --device Monitor" hears the null sink's monitor through Core Audio
@@ -232,9 +237,11 @@ int main(int argc, char** argv) {
     int wanted = 100;
     std::string deviceText;
     bool endpointOnly = false;
+    std::string fenwaterExe;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--device" && i + 1 < argc) deviceText = argv[++i];
+        else if (a == "--fenwater" && i + 1 < argc) fenwaterExe = argv[++i];
         else if (a == "--endpoint") endpointOnly = true;
         else wanted = std::max(1, std::atoi(argv[i]));
     }
@@ -254,6 +261,18 @@ int main(int argc, char** argv) {
                                   L"--bite-max-ms 5500 ") + extra);
     if (!pond.Ok()) return Fail("pond.exe did not start");
     PanelDriver p;
+    if (!fenwaterExe.empty()) {
+        // A Unix path is reached through Wine's drive Z:.
+        std::string win = fenwaterExe;
+        if (!win.empty() && win[0] == '/') {
+            win = "Z:" + win;
+            std::replace(win.begin(), win.end(), '/', '\\');
+        }
+        const std::wstring from(win.begin(), win.end());
+        if (!CopyFileW(from.c_str(), p.PathOf(L"Fenwater.exe").c_str(), FALSE))
+            return Fail("--fenwater: cannot copy that Fenwater.exe");
+        std::printf("Fenwater.exe: %s\n", fenwaterExe.c_str());
+    }
     // The timing marks of the latency breakdown; a program without them simply writes none.
     const std::wstring marksPath = p.PathOf(L"latency-marks.txt");
     SetEnvironmentVariableW(latency_marks::kEnvironmentVariable, marksPath.c_str());
@@ -314,12 +333,15 @@ int main(int argc, char** argv) {
     const std::wstring serverDir = FindLinuxProcess([&](const std::string&, const std::string& comm, const std::string& env) {
         return comm.rfind("wineserver", 0) == 0 && !prefix.empty() && ofThisPrefix(env);
     });
+    const std::wstring pondDir = FindLinuxProcess([&](const std::string& cmd, const std::string&, const std::string& env) {
+        return cmd.find("pond.exe") != std::string::npos && ofThisPrefix(env);
+    });
     const std::wstring xDir = FindLinuxProcess([&](const std::string& cmd, const std::string& comm, const std::string&) {
         return !display.empty() && (comm == "Xvfb" || comm == "Xorg") && (cmd + " ").find(" " + display + " ") != std::string::npos;
     });
     const Resources res0 = ResourcesOf(proc, fenwaterDir);
     const double cpu0 = CpuSeconds(proc), proc0 = ProcCpuSeconds(fenwaterDir);
-    const double server0 = ProcCpuSeconds(serverDir), x0 = ProcCpuSeconds(xDir);
+    const double server0 = ProcCpuSeconds(serverDir), x0 = ProcCpuSeconds(xDir), pond0 = ProcCpuSeconds(pondDir);
     const DWORD t0 = GetTickCount();
     settle(1001);
     // The run ends once cast wanted + 1 has been made: cast `wanted` has then been looted, has
@@ -334,7 +356,7 @@ int main(int argc, char** argv) {
     // Looked up again, to be sure it is still the same process.
     const std::wstring fenwaterDirEnd = FindLinuxProcess(isFenwater);
     const double cpu1 = CpuSeconds(proc), proc1 = ProcCpuSeconds(fenwaterDirEnd);
-    const double server1 = ProcCpuSeconds(serverDir), x1 = ProcCpuSeconds(xDir);
+    const double server1 = ProcCpuSeconds(serverDir), x1 = ProcCpuSeconds(xDir), pond1 = ProcCpuSeconds(pondDir);
     const DWORD fishedMs = GetTickCount() - t0;
     const Resources res1 = ResourcesOf(proc, fenwaterDirEnd);
     if (fenwaterDirEnd != fenwaterDir)
@@ -456,8 +478,22 @@ int main(int argc, char** argv) {
     };
     otherCpu("wineserver", server0, server1);
     otherCpu("the X server", x0, x1);
-    std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
-                proc1 - proc0, server1 - server0, x1 - x0, fishedMs / 1000.0);
+    if (pond0 >= 0 && pond1 >= 0 && fishedMs > 0)
+        std::printf("CPU of pond.exe       %.2f s per minute of fishing = %.1f %% of one core (the stand-in game, "
+                    "drawing and playing its water sound)\n",
+                    (pond1 - pond0) / (fishedMs / 60000.0), (pond1 - pond0) / (fishedMs / 600.0));
+    else
+        std::printf("CPU of pond.exe       (not found in /proc)\n");
+    std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, pond.exe %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
+                proc1 - proc0, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0);
+    const double ratio = pond1 - pond0 > 0 ? (proc1 - proc0) / (pond1 - pond0) : -1;
+    std::printf("CPU Fenwater / pond   %.2f   target <= 0.6\n", ratio);
+    // One line for scripts/bench.sh to put runs side by side.
+    std::printf("summary fenwater_s=%.2f pond_s=%.2f wineserver_s=%.2f x_s=%.2f span_s=%.1f ratio=%.3f "
+                "caught=%d splashes=%d p50=%.0f p95=%.0f\n",
+                proc1 - proc0, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0, ratio, caught, splashes,
+                reaction.empty() ? -1.0 : e2e::Percentile(reaction, 50),
+                reaction.empty() ? -1.0 : e2e::Percentile(reaction, 95));
     auto resLine = [](const char* when, const Resources& r) {
         std::printf("Fenwater.exe at the %-5s working set %ld kB (Linux RSS %ld kB), GDI objects %ld, handles %ld"
                     " (Linux file descriptors %ld)\n",

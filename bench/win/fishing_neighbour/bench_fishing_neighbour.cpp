@@ -5,7 +5,7 @@
 // the other angler. Printed per run, from the pond's log: the share of our bites that were looted,
 // the clicks made while no bite of ours was on, clicks on the other angler's bobber, "成功"
 // against the pond's catches, and the reaction from our splash to the loot click (p50, p95).
-// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME]   (default 180 s)
+// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME]   (default 150 s)
 #include <windows.h>
 
 #include <cstdio>
@@ -93,7 +93,7 @@ bool RunOnce(const RunSpec& spec, int seconds) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    int seconds = 180;
+    int seconds = 150;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
