@@ -90,7 +90,9 @@ int StatusRoom(const PanelDriver& p) {
 
 std::string Narrow(const std::wstring& w);
 
-std::string CastLogHeaderText() { return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms\r\n"; }
+std::string CastLogHeaderText() {
+    return "date_time,elapsed_s,result,bobber_x,bobber_y,peak_level,bite_to_click_ms,first_cue,cue_gap_ms\r\n";
+}
 
 class Comfort : public ::testing::Test {
 protected:
@@ -297,7 +299,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     for (size_t row = 1; row < lines.size(); ++row) {
         SCOPED_TRACE(lines[row]);
         const auto f = SplitFields(lines[row]);
-        ASSERT_EQ(7u, f.size());
+        ASSERT_EQ(9u, f.size());
         const double elapsed = std::atof(f[1].c_str());
         EXPECT_GT(elapsed, lastElapsed) << "in the order of the casts, none twice";
         lastElapsed = elapsed;
