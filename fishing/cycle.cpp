@@ -229,6 +229,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     cast_ = CastTrace{};
     cast_.open = true;
     judge_.Reset();
+    nextWatch_ = 0;
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -237,13 +238,16 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
 }
 
 FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
-    // Every pass checks the window, but the band is copied only for a search that reads it:
-    // in the first seconds after the cast nothing looks at the picture, and a copy of the band
-    // is most of what a pass costs (under Wine also the server's and the X server's work).
+    // Every pass checks the window, but the band is copied only for a search that reads it: in
+    // the first seconds after the cast only the watch for the landing bobber looks at the
+    // picture, a few times a second (a bobber stays where it lands), and a copy of the band is
+    // most of what a pass costs (under Wine also the server's and the X server's work).
     // Test mode is read once, so the copy and the search agree.
     const bool testMode = s_.m_bTestFloat != 0;
-    const bool searchDue = static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch;
-    const bool copied = testMode || searchDue;
+    const uint32_t since = static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick);
+    const bool searchDue = since > kEarliestSearch;
+    const bool watchDue = !testMode && !searchDue && since >= nextWatch_;
+    const bool copied = testMode || searchDue || watchDue;
     if (copied) FW_CAPTURE(CaptureKind::AfterCast);
     else FW_CHECK_CAPTURE(CaptureKind::AfterCast);
     if (testMode) {
@@ -253,7 +257,23 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         *passDone = true;
         return Step::Go;
     }
-    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kEarliestSearch) {
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) <= kEarliestSearch) {
+        // Before the search: the first bobber to land after our cast is ours, not one that
+        // another angler casts later (or had out already).
+        if (watchDue) {
+            host_.WatchLanding();
+            nextWatch_ = since + kLandingWatchPeriod;
+        }
+    } else if (host_.LandingAmbiguous()) {
+        // Counted like a bobber not found, but without waiting for the search to time out: the
+        // bite of our own bobber may well come before that.
+        FW_LIVE();
+        ++run_.m_iAbnormalCount;
+        EndCast(CastResult::BobberNotFound);
+        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+        run_.m_iState = STATE_CAST;
+        return Step::Go;
+    } else {
         // The search fell due during the check: the picture it reads is copied now.
         if (!copied) FW_CAPTURE(CaptureKind::AfterCast);
         FW_LIVE();

@@ -86,6 +86,11 @@ public:
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0
     virtual bool FindBobber() = 0;
+    // Between the cast and the search: notes where the first new spot lands (vision/bobber_finder.h).
+    virtual void WatchLanding() {}
+    // Two bobbers landed before the search, so which one is ours cannot be told (the cycle then
+    // casts again at once rather than risk clicking another angler's bobber).
+    virtual bool LandingAmbiguous() { return false; }
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
     // The sight cue of the patch the last CheckBite looked at (vision/sight_cue.h): true when our
@@ -161,6 +166,7 @@ public:
     static constexpr uint32_t kBait5Pause = 3000;
     static constexpr uint32_t kEarliestSearch = 3000;
     static constexpr uint32_t kSearchTimeout = 6000;
+    static constexpr uint32_t kLandingWatchPeriod = 50; // between looks for the landing bobber
     static constexpr uint32_t kBeforeLootPause = 100;
     static constexpr uint32_t kAfterLootPause = 1000;
     static constexpr uint32_t kForegroundPause = 10;
@@ -209,6 +215,7 @@ private:
     void EndCast(CastResult result);  // writes the record line of the cast
     CastTrace cast_;
     BiteJudge judge_;  // the bite rule's memory of this cast's cues
+    uint32_t nextWatch_ = 0;  // ms after the cast when the landing watch looks next
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

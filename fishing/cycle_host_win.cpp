@@ -61,6 +61,10 @@ bool CWin32CycleHost::FindBobber() {
     return ::FindBobber(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_, &preview);
 }
 
+void CWin32CycleHost::WatchLanding() {
+    if (capture_.Ready()) ::WatchLanding(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_);
+}
+
 CycleRect CWin32CycleHost::BobberBox() {
     const ::BobberBox& b = bobber_.m_rcBobber;
     return CycleRect{b.left, b.top, b.right, b.bottom};

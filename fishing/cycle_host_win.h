@@ -110,6 +110,8 @@ public:
         sightCue_ = false;
     }
     bool FindBobber() override;
+    void WatchLanding() override;
+    bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
     CycleRect BobberBox() override;
     bool CheckBite() override;
     bool SightCue() override { return sightCue_; }

@@ -136,11 +136,56 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     return found;
 }
 
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state) {
+    if (state.m_bAmbiguous) return;
+    cv::Mat mask = BuildColourMask(afterCast, 1, s);
+    if (mask.empty()) return;
+    auto near = [](cv::Point a, cv::Point b) {
+        return std::abs(a.x - b.x) <= kOwnBobberReach && std::abs(a.y - b.y) <= kOwnBobberReach;
+    };
+    // The new spots of this picture: not near a spot of before the cast.
+    std::vector<cv::Point> fresh;
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
+        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
+        int x, y;
+        if (!ContourCentroid(c, x, y)) return;
+        const cv::Point at(x, y);
+        for (const cv::Point& old : state.m_arrPreCastSpots)
+            if (near(at, old)) return;
+        fresh.push_back(at);
+    });
+    // One candidate place at a time, kept while it shows in picture after picture; known once it
+    // showed twice. `ignore`: the place already known, which is no candidate.
+    auto follow = [&](bool& seen, cv::Point& at, const cv::Point* ignore) -> bool {
+        const cv::Point* next = nullptr;
+        for (const cv::Point& f : fresh) {
+            if (ignore && near(f, *ignore)) continue;
+            if (seen && near(f, at)) {
+                at = f;
+                return true;
+            }
+            if (!next) next = &f;
+        }
+        seen = next != nullptr;  // gone again (or nothing yet): the next spot to show is the candidate
+        if (next) at = *next;
+        return false;
+    };
+    if (!state.m_bOwnKnown) {
+        if (follow(state.m_bLandingSeen, state.m_ptLanding, nullptr)) {
+            state.m_bOwnKnown = true;
+            state.m_ptOwn = state.m_ptLanding;
+        }
+        return;
+    }
+    if (follow(state.m_bSecondSeen, state.m_ptSecond, &state.m_ptOwn)) state.m_bAmbiguous = true;
+}
+
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
                 IVisionPreview* preview) {
     cv::Mat mask = BuildColourMask(afterCast, 1, s);
     if (mask.empty()) return false;
     if (preview && s.m_bTestFloat) preview->DrawImage(kFrameAreaMask, mask);
+    if (state.m_bAmbiguous) return false;  // two bobbers landed at once: neither is clicked
 
     bool averaged = false;
     BobberBox& box = state.m_rcBobber;

@@ -47,6 +47,14 @@ struct BobberState {
     // and is never averaged into our box.
     bool m_bOwnKnown = false;
     cv::Point m_ptOwn;
+    // A spot that has just landed and waits for the next picture to confirm it (WatchLanding).
+    bool m_bLandingSeen = false;
+    cv::Point m_ptLanding;
+    // A second bobber landed before the search as well: which of the two is ours cannot be told,
+    // so this cast's bobber is never found (the cycle casts again when its search would begin).
+    bool m_bAmbiguous = false;
+    bool m_bSecondSeen = false;
+    cv::Point m_ptSecond;
     // Working memory of the contour searches of ScanBeforeCast and FindBobber (worker thread
     // only); holds nothing between two searches.
     ContourStorage m_contours;
@@ -56,6 +64,9 @@ struct BobberState {
         m_rcBobber.left = 0; m_rcBobber.top = 0; m_rcBobber.right = 0; m_rcBobber.bottom = 0;
         m_iFindCount = 0;
         m_bOwnKnown = false;
+        m_bLandingSeen = false;
+        m_bAmbiguous = false;
+        m_bSecondSeen = false;
     }
 };
 
@@ -73,6 +84,14 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
 // Records the colour spots (1 < area < 100) present in the before-cast picture, which is left
 // smoothed. True when at least one was recorded.
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+
+// Watches the water between the cast and the search, so that "first" means first to land: the
+// first new spot (as FindBobber sees spots, and further than kOwnBobberReach from every spot seen
+// before the cast, which another angler's bobber rocking or biting there would be) that is still
+// there in the next picture becomes our bobber's place. A second one that lands (and stays) before
+// the search makes the cast ambiguous: another angler cast at the same moment, and the order in
+// which the two showed does not tell whose is whose. FindBobber then finds nothing.
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
 // of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px

@@ -166,3 +166,27 @@ TEST(BiteRule, TheCycleLootsWhenTheRuleSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two bobbers landed before the search: the cycle casts again as soon as the search would
+// begin, counts an anomaly and writes "bobber not found", and never looks for a bobber to click.
+TEST(BiteRule, TwoLandingsCastAgainAtTheSearch) {
+    Rig r;
+    r.host.ambiguous = [&](uint32_t) { return r.run.m_iCastCount == 1; };
+    r.host.level = 9000;  // a splash, heard all the time
+    CycleEnd end = CycleEnd::Stopped;
+    while (r.run.m_iCastCount < 2 && r.cycle.Pass(&end)) {
+    }
+    EXPECT_EQ(1, r.run.m_iAbnormalCount);
+    EXPECT_EQ(0, r.run.m_iSuccessCount);
+    EXPECT_EQ(0, r.host.findCalls);
+    EXPECT_EQ(nullptr, r.host.Find("loot 0,0"));
+    const uint32_t first = r.host.Find("key 1")->tick, second = r.host.Find("key 1", 2)->tick;
+    EXPECT_GT(second - first, FishingCycle::kEarliestSearch);
+    EXPECT_LT(second - first, FishingCycle::kEarliestSearch + 100);
+    ASSERT_EQ(1u, r.host.records.size());
+    EXPECT_EQ(CastResult::BobberNotFound, r.host.records[0].result);
+}
+
+}  // namespace

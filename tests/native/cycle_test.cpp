@@ -406,8 +406,9 @@ TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
 }
 
 // A pass copies the picture only where something reads it: the band for each search (from the
-// first pass past 3000 ms, and every pass in test mode), the patch only while it is shown. The
-// other passes check the window without a copy.
+// first pass past 3000 ms, and every pass in test mode) and, before the search, every 50 ms for
+// the watch of the landing bobber; the patch only while it is shown. The other passes check the
+// window without a copy.
 TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
     for (const bool show : {false, true}) {
         SCOPED_TRACE(show);
@@ -427,14 +428,18 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
             if (e.what == "check 1") {
                 ++checks;
                 EXPECT_LE(since, 3000u);
+                EXPECT_NE(0u, since % FishingCycle::kLandingWatchPeriod) << since;
             }
             if (e.what == "capture 1") bandCopies.push_back(since);
             if (e.what == "check 2") ++patchChecks;
             if (e.what == "capture 2") ++patchCopies;
         }
-        EXPECT_EQ(601, checks);  // 0 (the pass of the cast), 5, ... 3000 ms
+        EXPECT_EQ(601 - 61, checks);  // 0 (the pass of the cast), 5, ... 3000 ms but the watches
+        std::vector<uint32_t> copies;
+        for (uint32_t t = 0; t <= 3000; t += FishingCycle::kLandingWatchPeriod) copies.push_back(t);
         const std::vector<uint32_t> searches{3005, 3010, 3015, 3020};
-        EXPECT_EQ(searches, bandCopies);
+        copies.insert(copies.end(), searches.begin(), searches.end());
+        EXPECT_EQ(copies, bandCopies);
         ASSERT_EQ(searches.size(), r.host.findTicks.size());
         for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i], r.host.findTicks[i] - cast);
         EXPECT_EQ(r.host.biteChecks, show ? patchCopies : patchChecks);
@@ -458,22 +463,24 @@ TEST(CycleCapture, SearchThatFallsDueDuringTheCheckReadsAFreshBand) {
     Rig r;
     r.host.find = [](uint32_t) { return true; };
     ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
-    // The check of the pass at 3000 ms "takes" 1 ms: the search falls due during it.
+    // The check of the pass at 2990 ms "takes" 11 ms: the search falls due during it.
     r.host.capture = [&](int) {
-        if (r.host.now - r.run.m_dwCastTick == 3000) ++r.host.now;
+        if (r.host.now - r.run.m_dwCastTick == 2990) r.host.now += 11;
         return true;
     };
     r.host.captures.clear();
     ASSERT_TRUE(r.PassUntil([&] { return r.host.findCalls == 1; }));
     const uint32_t cast = r.run.m_dwCastTick;
-    size_t at = 0;  // the first copy of the band
-    while (at < r.host.captures.size() && r.host.captures[at].what != "capture 1") ++at;
+    size_t at = 0;  // the first copy of the band after the watch for the landing bobber
+    while (at < r.host.captures.size() &&
+           (r.host.captures[at].what != "capture 1" || r.host.captures[at].tick - cast <= 3000))
+        ++at;
     ASSERT_TRUE(at >= 1 && at < r.host.captures.size());
     const CycleEvent& copy = r.host.captures[at];
     const CycleEvent& check = r.host.captures[at - 1];
     EXPECT_EQ("check 1", check.what);
     EXPECT_EQ("capture 1", copy.what);
-    EXPECT_EQ(3000u, check.tick - cast);
+    EXPECT_EQ(2990u, check.tick - cast);
     EXPECT_EQ(3001u, copy.tick - cast);
     EXPECT_EQ(copy.tick, r.host.findTicks[0]);  // the search right after the copy
 }

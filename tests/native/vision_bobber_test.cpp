@@ -228,6 +228,82 @@ TEST_F(VisionBobber, ASpotAwayFromOurFirstFindIsAnotherAnglersBobber) {
     ExpectBox({90, 50, 110, 70}, st);
 }
 
+// "First" is first to land: between the cast and the search the water is watched, and the first
+// new spot that is still there in the next picture is ours. Another angler's bobber that was out
+// before the cast and bites (it moves by a few pixels) never counts as landing, one that shows for
+// a single picture is forgotten, and one that lands after ours is never averaged into our box
+// even when the contour search lists it first.
+TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
+    cv::Mat before = Picture();
+    Spot(before, 150, 30);                    // their bobber, out before our cast
+    ScanBeforeCast(before, s, st);
+    ASSERT_EQ(1u, st.m_arrPreCastSpots.size());
+    st.ResetBox();
+
+    cv::Mat plunge = Picture();
+    Spot(plunge, 150, 34);                    // their bite: 4 px down
+    WatchLanding(plunge, s, st);
+    EXPECT_FALSE(st.m_bOwnKnown);
+    EXPECT_FALSE(st.m_bLandingSeen) << "a spot seen before the cast does not land";
+
+    cv::Mat glint = Picture();
+    Spot(glint, 20, 20);                      // shows once
+    WatchLanding(glint, s, st);
+    EXPECT_TRUE(st.m_bLandingSeen);
+    cv::Mat ours = Picture();
+    Spot(ours, 100, 80);
+    WatchLanding(ours, s, st);
+    EXPECT_FALSE(st.m_bOwnKnown) << "the glint was not there again";
+    cv::Mat oursAgain = Picture();
+    Spot(oursAgain, 100, 81);
+    Spot(oursAgain, 40, 60);                  // a second angler casts meanwhile
+    WatchLanding(oursAgain, s, st);
+    ASSERT_TRUE(st.m_bOwnKnown);
+    EXPECT_EQ(cv::Point(100, 81), st.m_ptOwn);
+
+    // The search: theirs (listed wherever the contour search lists it) never joins our box.
+    s.m_iAllFindFloatTimes = 2;
+    cv::Mat search = Picture();
+    Spot(search, 40, 60);
+    Spot(search, 150, 34);
+    Spot(search, 101, 80);
+    EXPECT_FALSE(FindBobber(search, s, st, nullptr));
+    EXPECT_EQ(1, st.m_iFindCount);
+    cv::Mat search2 = Picture();
+    Spot(search2, 40, 61);
+    Spot(search2, 99, 80);
+    EXPECT_TRUE(FindBobber(search2, s, st, nullptr));
+    ExpectBox({90, 70, 110, 90}, st);
+}
+
+// Two bobbers that both land between the cast and the search: the order they showed in does not
+// say whose is whose (the other angler may have cast a moment after us or before our bobber
+// landed), so neither is clicked; a spot that shows in one picture only changes nothing.
+TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
+    st.ResetBox();
+    auto watch = [&](std::vector<cv::Point> spots) {
+        cv::Mat img = Picture();
+        for (const cv::Point& p : spots) Spot(img, p.x, p.y);
+        WatchLanding(img, s, st);
+    };
+    watch({{60, 40}});
+    watch({{61, 40}});
+    ASSERT_TRUE(st.m_bOwnKnown);
+    watch({{61, 41}, {150, 90}});   // a glint, one picture
+    watch({{60, 40}});
+    EXPECT_FALSE(st.m_bAmbiguous);
+    watch({{60, 40}, {120, 20}});   // the other angler's bobber lands
+    watch({{61, 40}, {121, 21}});
+    EXPECT_TRUE(st.m_bAmbiguous);
+    cv::Mat search = Picture();
+    Spot(search, 60, 41);
+    EXPECT_FALSE(FindBobber(search, s, st, nullptr));
+    EXPECT_EQ(0, st.m_iFindCount);
+    st.ResetBox();
+    EXPECT_FALSE(st.m_bAmbiguous) << "the next cast starts afresh";
+    EXPECT_TRUE(FindBobber(search, s, st, nullptr));
+}
+
 TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {
     s.m_iAllFindFloatTimes = 2;
     for (int x : {5, 4}) {

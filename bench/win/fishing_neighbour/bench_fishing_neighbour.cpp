@@ -5,7 +5,7 @@
 // the other angler. Printed per run, from the pond's log: the share of our bites that were looted,
 // the clicks made while no bite of ours was on, clicks on the other angler's bobber, "成功"
 // against the pond's catches, and the reaction from our splash to the loot click (p50, p95).
-// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME]   (default 180 s)
+// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME]   (default 150 s)
 #include <windows.h>
 
 #include <cstdio>
@@ -71,7 +71,8 @@ bool RunOnce(const RunSpec& spec, int seconds) {
     const DWORD stopped = GetTickCount();
     e2e::WaitUntil([&] { return p.IsEnabled(1001) && !p.IsEnabled(1002); }, 5000);
 
-    const neighbour::RunFromLog r = neighbour::Analyse(pond.Events(), started, stopped);
+    const auto events = pond.Events();
+    const neighbour::RunFromLog r = neighbour::Analyse(events, started, stopped);
     const int success = Number(p.Text(1023));
     std::printf("%-34s rule %-10s casts %3d  our bites %3d  looted %3d = %5.1f %%  lost to an early click %2d\n",
                 spec.name, kRuleNames[spec.rule], r.casts, r.ourBites, r.looted,
@@ -80,6 +81,22 @@ bool RunOnce(const RunSpec& spec, int seconds) {
                 " 成功 %d vs pond catches %d\n",
                 "", r.clicksOnNoBite, r.neighbourClicks, r.neighbourSplashes, r.neighbourSplashesHeard, success,
                 r.pondCatches);
+    std::printf("%-34s 异常 %d (casts made again: no bobber, or two landed at once); %.0f catches per hour\n", "",
+                Number(p.Text(1025)), r.pondCatches * 3600000.0 / double(stopped - started));
+    // Each click that caught nothing, with what the pond did just before it.
+    for (const auto& e : events) {
+        if (PondProcess::Field(e, "event") != "miss") continue;
+        const DWORD t = static_cast<DWORD>(PondProcess::IntField(e, "tick"));
+        std::string before;
+        for (const auto& b : events) {
+            const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
+            const std::string ev = PondProcess::Field(b, "event");
+            if (LONG(t - bt) < 0 || t - bt > 3000 || ev == "key" || ev == "click" || ev == "miss") continue;
+            before += " " + ev + "@-" + std::to_string(t - bt);
+        }
+        std::printf("%-34s   miss %s (dist %s); before it:%s\n", "", PondProcess::Field(e, "reason").c_str(),
+                    PondProcess::Field(e, "dist").c_str(), before.c_str());
+    }
     if (!r.reaction.empty())
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
@@ -91,7 +108,7 @@ bool RunOnce(const RunSpec& spec, int seconds) {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    int seconds = 180;
+    int seconds = 150;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
