@@ -109,8 +109,19 @@ void FishingCycle::EndCast(CastResult r) {
     host_.RecordCast(rec);
 }
 
+// 5 ms, but longer in the first seconds of the seek, where a pass reads no picture and decides
+// nothing but a capture abort (a moved window is then seen up to kWaitingPassPause later). The
+// long pauses stop a pass short of the first search, so the search, the bite and the click keep
+// the 5 ms cadence. A stop ends any pause at once.
+uint32_t FishingCycle::PassPause() {
+    if (run_.m_iState != STATE_SEEK || s_.m_bTestFloat) return kPassPause;
+    const uint32_t since = host_.TickCount() - run_.m_dwCastTick;
+    if (since >= kEarliestSearch - kPassPause) return kPassPause;
+    return std::min(kWaitingPassPause, kEarliestSearch - kPassPause - since);
+}
+
 bool FishingCycle::Pass(CycleEnd* end) {
-    if (!host_.Sleep(kPassPause)) { *end = CycleEnd::Stopped; return false; }
+    if (!host_.Sleep(PassPause())) { *end = CycleEnd::Stopped; return false; }
     if (RunClock(end) == Step::End) return false;
     if (run_.m_iState == STATE_CAST && CastBlock(end) == Step::End) return false;
     if (run_.m_iState == STATE_SEEK) {

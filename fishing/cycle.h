@@ -159,6 +159,10 @@ class FishingCycle {
 public:
     // Pauses and limits of the cycle, in ms of the tick counter.
     static constexpr uint32_t kPassPause = 5;
+    // The pause of a seek pass while the first search is still far off: nothing is read then,
+    // and the pass only checks the window and keeps the clock. Those passes end in time for
+    // the first search to come on the same 5 ms passes as ever.
+    static constexpr uint32_t kWaitingPassPause = 50;
     static constexpr uint32_t kBait10Interval = 600000;
     static constexpr uint32_t kBait5Interval = 300000;
     static constexpr uint32_t kBaitStepPause = 1000;   // after '2', after '0', after click 1
@@ -197,6 +201,7 @@ private:
     Step QuietCast(int32_t peak, CycleEnd* end);
     Step DeafStop(CycleEnd* end);
     bool Live() { return !host_.StopRequested(); }
+    uint32_t PassPause();
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);
     CyclePoint BobberPoint();  // the loot point: centre of m_rcBobber on the screen

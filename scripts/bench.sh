@@ -80,13 +80,13 @@ fishing_before_after() {
            if (!n[c]) continue
            printf "sum    %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %12.2f %4d of %-3d\n", c, s[c, "fenwater_s"],
                   s[c, "pond_s"], s[c, "wineserver_s"], s[c, "x_s"], s[c, "span_s"],
-                  s[c, "pond_s"] > 0 ? s[c, "fenwater_s"] / s[c, "pond_s"] : -1, s[c, "caught"], s[c, "splashes"]
+                  (s[c, "pond_s"] > 0 ? s[c, "fenwater_s"] / s[c, "pond_s"] : -1), s[c, "caught"], s[c, "splashes"]
          }
          if (n["before"] && n["after"] && s["before", "fenwater_s"] > 0 && s["before", "wineserver_s"] > 0)
            printf "after / before: Fenwater.exe %.2f, wineserver %.2f, X server %.2f (CPU seconds summed over the rounds)\n",
                   s["after", "fenwater_s"] / s["before", "fenwater_s"],
                   s["after", "wineserver_s"] / s["before", "wineserver_s"],
-                  s["before", "x_s"] > 0 ? s["after", "x_s"] / s["before", "x_s"] : -1
+                  (s["before", "x_s"] > 0 ? s["after", "x_s"] / s["before", "x_s"] : -1)
        }' "$log/all"
   echo "(each run's whole output: $log)"
 }

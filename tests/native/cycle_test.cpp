@@ -375,15 +375,16 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
 
 // A capture that finds the window moved or gone ends the run through the capture abort, at the
 // first pass after the move in every state: also where the pass copies no picture (the first
-// seconds of the seek, the listen with the patch not shown), it checks the window.
+// seconds of the seek, the listen with the patch not shown), it checks the window. The waiting
+// passes of the seek come every 50 ms, the others every 5 ms.
 TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
-    struct Row { const char* when; uint32_t sinceCast; bool show; int casts; };
+    struct Row { const char* when; uint32_t sinceCast; bool show; int casts; uint32_t within; };
     const Row rows[] = {
-        {"before the first cast", 0, false, 0},
-        {"seek, nothing read yet", 1000, false, 1},
-        {"seek, searching", 3002, false, 1},
-        {"listen, patch not shown", 3502, false, 1},
-        {"listen, patch shown", 3502, true, 1},
+        {"before the first cast", 0, false, 0, 5},
+        {"seek, nothing read yet", 1003, false, 1, 50},
+        {"seek, searching", 3002, false, 1, 5},
+        {"listen, patch not shown", 3502, false, 1, 5},
+        {"listen, patch shown", 3502, true, 1, 5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.when);
@@ -395,12 +396,12 @@ TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
         if (row.casts > 0) {
             ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
             movedAt = r.run.m_dwCastTick + row.sinceCast;
-            ASSERT_TRUE(r.PassUntil([&] { return static_cast<int32_t>(r.host.now + 5 - movedAt) >= 0; }));
+            ASSERT_TRUE(r.PassUntil([&] { return static_cast<int32_t>(r.host.now + row.within - movedAt) >= 0; }));
         }
         r.host.capture = [&](int) { return static_cast<int32_t>(r.host.now - movedAt) < 0; };
         EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
         EXPECT_EQ("abort", r.host.events.back().what);
-        EXPECT_LE(r.host.events.back().tick - movedAt, 5u);  // the next 5 ms pass saw it
+        EXPECT_LE(r.host.events.back().tick - movedAt, row.within);  // the next pass saw it
         EXPECT_EQ(row.casts, r.run.m_iCastCount);
     }
 }
@@ -419,24 +420,25 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
         r.host.bite = false;
         ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iFailCount == 1; }));
         const uint32_t cast = r.run.m_dwCastTick;
-        int checks = 0;
+        std::vector<uint32_t> checks;
         std::vector<uint32_t> bandCopies;
         int patchChecks = 0, patchCopies = 0;
         for (const CycleEvent& e : r.host.captures) {
             const uint32_t since = e.tick - cast;
             if (static_cast<int32_t>(since) < 0) continue;  // before this cast
-            if (e.what == "check 1") {
-                ++checks;
-                EXPECT_LE(since, 3000u);
-                EXPECT_NE(0u, since % FishingCycle::kLandingWatchPeriod) << since;
-            }
+            if (e.what == "check 1") checks.push_back(since);
             if (e.what == "capture 1") bandCopies.push_back(since);
             if (e.what == "check 2") ++patchChecks;
             if (e.what == "capture 2") ++patchCopies;
         }
-        EXPECT_EQ(601 - 61, checks);  // 0 (the pass of the cast), 5, ... 3000 ms but the watches
+        // The pass of the cast, then passes 50 ms apart that stop short of the first search (which
+        // comes on the 5 ms passes as before). Each of them is also due to watch for the landing
+        // bobber and copies the band; only the pass just short of the search checks the window
+        // alone, and the pass at 3000 ms is the last watch.
         std::vector<uint32_t> copies;
-        for (uint32_t t = 0; t <= 3000; t += FishingCycle::kLandingWatchPeriod) copies.push_back(t);
+        for (uint32_t t = 0; t <= 2950; t += FishingCycle::kLandingWatchPeriod) copies.push_back(t);
+        copies.push_back(3000);
+        EXPECT_EQ(std::vector<uint32_t>{2995}, checks);
         const std::vector<uint32_t> searches{3005, 3010, 3015, 3020};
         copies.insert(copies.end(), searches.begin(), searches.end());
         EXPECT_EQ(copies, bandCopies);
@@ -446,7 +448,7 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
         EXPECT_EQ(0, show ? patchChecks : patchCopies);
         EXPECT_EQ(1, r.run.m_iFailCount);
     }
-    // Test mode reads the band on every pass.
+    // Test mode reads the band on every 5 ms pass.
     Rig r;
     r.host.find = [](uint32_t) { return false; };
     ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
@@ -454,7 +456,18 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
     r.host.captures.clear();
     r.RunFor(1000);
     EXPECT_EQ(r.host.findCalls, static_cast<int>(r.host.captures.size()));
+    EXPECT_EQ(199, r.host.findCalls);
     for (const CycleEvent& e : r.host.captures) EXPECT_EQ("capture 1", e.what);
+}
+
+// A stop in the middle of a long waiting pause of the seek ends the run at that very tick.
+TEST(CycleStop, StopDuringAWaitingPassOfTheSeek) {
+    Rig r;
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+    const uint32_t stopAt = r.run.m_dwCastTick + 1234;
+    EXPECT_EQ(CycleEnd::Stopped, r.RunFor(stopAt - r.host.now));
+    EXPECT_EQ(stopAt, r.host.now);
+    EXPECT_TRUE(r.host.afterStop.empty());
 }
 
 // A search that falls due while the pass checks the window still reads a fresh picture: the band
@@ -463,9 +476,10 @@ TEST(CycleCapture, SearchThatFallsDueDuringTheCheckReadsAFreshBand) {
     Rig r;
     r.host.find = [](uint32_t) { return true; };
     ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
-    // The check of the pass at 2990 ms "takes" 11 ms: the search falls due during it.
+    // The check of the pass at 2995 ms (the one pass before the search that copies nothing)
+    // "takes" 11 ms: the search falls due during it.
     r.host.capture = [&](int) {
-        if (r.host.now - r.run.m_dwCastTick == 2990) r.host.now += 11;
+        if (r.host.now - r.run.m_dwCastTick == 2995) r.host.now += 11;
         return true;
     };
     r.host.captures.clear();
@@ -480,8 +494,8 @@ TEST(CycleCapture, SearchThatFallsDueDuringTheCheckReadsAFreshBand) {
     const CycleEvent& check = r.host.captures[at - 1];
     EXPECT_EQ("check 1", check.what);
     EXPECT_EQ("capture 1", copy.what);
-    EXPECT_EQ(2990u, check.tick - cast);
-    EXPECT_EQ(3001u, copy.tick - cast);
+    EXPECT_EQ(2995u, check.tick - cast);
+    EXPECT_EQ(3006u, copy.tick - cast);
     EXPECT_EQ(copy.tick, r.host.findTicks[0]);  // the search right after the copy
 }
 

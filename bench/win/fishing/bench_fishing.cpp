@@ -481,7 +481,7 @@ int main(int argc, char** argv) {
     if (pond0 >= 0 && pond1 >= 0 && fishedMs > 0)
         std::printf("CPU of pond.exe       %.2f s per minute of fishing = %.1f %% of one core (the stand-in game, "
                     "drawing and playing its water sound)\n",
-                    (pond1 - pond0) / (fishedMs / 60000.0), (pond1 - pond0) / (fishedMs / 600.0));
+                    (pond1 - pond0) / (fishedMs / 60000.0), (pond1 - pond0) / (fishedMs / 100000.0));
     else
         std::printf("CPU of pond.exe       (not found in /proc)\n");
     std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, pond.exe %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
