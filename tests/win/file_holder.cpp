@@ -23,8 +23,15 @@ const bool g_isHolder = [] {
     if (path.empty()) return false;
     HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, Argument(cmd, L"|ready=").c_str());
     HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, Argument(cmd, L"|release=").c_str());
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The program under test opens the file for a moment to append each line; a spreadsheet
+    // that opens it at that moment is refused and tries again, and so does this helper.
+    HANDLE f = INVALID_HANDLE_VALUE;
+    for (int tries = 0; tries < 1000; ++tries) {
+        f = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        Sleep(10);
+    }
     if (f == INVALID_HANDLE_VALUE || !ready || !release) ExitProcess(2);
     SetEvent(ready);
     WaitForSingleObject(release, 600000);
