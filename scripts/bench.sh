@@ -98,7 +98,9 @@ for b in "$FW_BUILD"/windows/bin/bench_*.exe; do
   [ -f "$b" ] || continue
   name=$(basename "$b" .exe); name=${name#bench_}
   # "fishing" also runs fishing_neighbour: a benchmark's family is the part of its name before "_".
-  selected "$name" || selected "${name%%_*}" || continue
+  # With --before only the fishing benchmark compares the two codes; its family runs when named.
+  if [ -n "$before" ]; then selected "$name" || continue
+  else selected "$name" || selected "${name%%_*}" || continue; fi
   [ $started = 1 ] || { fw_services_start || exit 1; started=1; }
   if [ "$name" = fishing ] && [ -n "$before" ]; then
     fishing_before_after
