@@ -11,6 +11,7 @@
 
 #include "app/resource.h"
 #include "panel_driver.h"
+#include "tests/win/e2e_support.h"
 #include "tests/win/file_holder.h"
 
 namespace {
@@ -678,23 +679,7 @@ private:
     wchar_t letter_ = 0;
 };
 
-std::string Utf8Of(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
 
-std::string ReadWhole(const std::wstring& path) {
-    std::string out;
-    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-        fclose(f);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -720,19 +705,19 @@ TEST_F(AppPanel, SaveConfigOnAFullDiskKeepsTheOldFileWhole) {
         return AnswerMessage();
     };
     const std::wstring text = save();
-    std::printf("[ message    ] %s\n", Utf8Of(text).c_str());
+    std::printf("[ message    ] %s\n", e2e::Utf8(text).c_str());
     EXPECT_EQ(std::wstring::npos, text.find(L"保存成功"));
-    EXPECT_NE(std::wstring::npos, text.find(L"磁盘空间不足")) << Utf8Of(text);
-    EXPECT_NE(std::wstring::npos, text.find(L":\\config.ini")) << "names the file: " << Utf8Of(text);
-    EXPECT_NE(std::wstring::npos, text.find(L"文件里原来的设置仍在，没有改变。")) << Utf8Of(text);
-    EXPECT_EQ(old, ReadWhole(disk.Path(L"config.ini"))) << "the old file, byte for byte";
+    EXPECT_NE(std::wstring::npos, text.find(L"磁盘空间不足")) << e2e::Utf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L":\\config.ini")) << "names the file: " << e2e::Utf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"文件里原来的设置仍在，没有改变。")) << e2e::Utf8(text);
+    EXPECT_EQ(old, e2e::ReadWhole(disk.Path(L"config.ini"))) << "the old file, byte for byte";
     EXPECT_EQ((std::vector<std::wstring>{L"config.ini", L"filler"}), disk.Files()) << "no temporary file left";
     EXPECT_TRUE(p.Running());
 
     // Room again: the same save goes through, keeping the file's own lines.
     ASSERT_TRUE(DeleteFileW(disk.Path(L"filler").c_str()));
     EXPECT_EQ(L"保存成功", save());
-    const std::string saved = ReadWhole(disk.Path(L"config.ini"));
+    const std::string saved = e2e::ReadWhole(disk.Path(L"config.ini"));
     EXPECT_EQ(0u, saved.find("; mine\r\n[config]\r\nm_iColorL=123\r\nm_xYuPiao=150\r\nm_iMoveDistance3=0\r\n")) << saved;
     EXPECT_EQ(std::vector<std::wstring>{L"config.ini"}, disk.Files());
     p.Cancel();

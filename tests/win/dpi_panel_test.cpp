@@ -50,12 +50,6 @@ std::wstring EnvText(const wchar_t* name) {
     return n && n < MAX_PATH ? std::wstring(buf, n) : std::wstring();
 }
 
-std::string Narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 // A running panel, read by a thread that is itself per-monitor aware, so that its pixels are
 // the panel's physical pixels on every system that scales the coordinates of unaware callers.
@@ -181,7 +175,7 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
         }, 10000, 250)) << "the panel kept changing";
         const std::wstring path = shots + L"\\panel-" + std::to_wstring(dpi) + L".bmp";
         EXPECT_TRUE(e2e::SaveScreen(path));
-        std::printf("[ picture  ] %s\n", Narrow(path).c_str());
+        std::printf("[ picture  ] %s\n", e2e::Utf8(path).c_str());
     }
     int checked = 0;
     for (HWND c : VisibleControls()) {
@@ -208,7 +202,7 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
         ++checked;
         RECT r{};
         GetClientRect(c, &r);
-        EXPECT_LE(need, r.right) << "\"" << Narrow(text) << "\" (id " << GetDlgCtrlID(c) << ") needs " << need
+        EXPECT_LE(need, r.right) << "\"" << e2e::Utf8(text) << "\" (id " << GetDlgCtrlID(c) << ") needs " << need
                                  << " px, its control is " << r.right << " px wide at " << dpi << " dpi";
     }
     EXPECT_GE(checked, 40) << "the captions of the panel were not found";
@@ -221,7 +215,7 @@ TEST_F(DpiPanel, EveryCaptionFitsItsControl) {
     ASSERT_EQ(8, p.ComboCount(1047));
     for (int i = 0; i < 8; ++i) {
         const std::wstring entry = p.ComboText(1047, i);
-        EXPECT_LE(TextWidth(entry), room) << "loot key \"" << Narrow(entry) << "\" needs " << TextWidth(entry)
+        EXPECT_LE(TextWidth(entry), room) << "loot key \"" << e2e::Utf8(entry) << "\" needs " << TextWidth(entry)
                                           << " px beside the button, there are " << room << " px at " << dpi << " dpi";
     }
 }
@@ -256,7 +250,7 @@ TEST_F(DpiPanel, NoControlCoversAnother) {
         boxes.push_back({c, r, hasText});
     }
     auto name = [](HWND h) {
-        return "id " + std::to_string(GetDlgCtrlID(h)) + " \"" + Narrow(PanelDriver::Text(h)) + "\"";
+        return "id " + std::to_string(GetDlgCtrlID(h)) + " \"" + e2e::Utf8(PanelDriver::Text(h)) + "\"";
     };
     for (size_t i = 0; i < boxes.size(); ++i) {
         for (size_t j = i + 1; j < boxes.size(); ++j) {

@@ -20,23 +20,7 @@ constexpr int kDeviceList = 1035;
 constexpr int kStatus = 1032;
 constexpr wchar_t kQuickBites[] = L"--x 780 --y 380 --bite-min-ms 3600 --bite-max-ms 5500 ";
 
-std::string Utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
 
-std::string ReadWhole(const std::wstring& path) {
-    std::string out;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
-    fclose(f);
-    return out;
-}
 
 // Runs a shell command on the Linux side (Wine's "start /unix"), with the test's environment and
 // so its PulseAudio server; waits for it and returns what it printed.
@@ -66,7 +50,7 @@ std::string RunUnix(const std::string& command) {
     CloseHandle(pi.hProcess);
     if (!WaitUntil([&] { return GetFileAttributesW(outPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000))
         return "(no answer)";
-    std::string out = ReadWhole(outPath);
+    std::string out = e2e::ReadWhole(outPath);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     DeleteFileW(script.c_str());
     DeleteFileW(outPath.c_str());
@@ -127,7 +111,7 @@ protected:
         ASSERT_TRUE(p.Start());
         p.SetChecked(1028, false);  // no bait: the first cast comes at once
         const int entry = EntryOf(entryText);
-        ASSERT_NE(-1, entry) << "the list offers " << Utf8(entryText);
+        ASSERT_NE(-1, entry) << "the list offers " << e2e::Utf8(entryText);
         p.SelectCombo(kDeviceList, entry);
         Do(1034);
         int game = -1;
@@ -137,7 +121,7 @@ protected:
         if (p.ComboSelection(1033) != game) p.SelectCombo(1033, game);
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 10000));
-        ASSERT_FALSE(p.AnyMessageBox()) << Utf8(PanelDriver::MessageBoxText(p.WaitForMessageBox(0)));
+        ASSERT_FALSE(p.AnyMessageBox()) << e2e::Utf8(PanelDriver::MessageBoxText(p.WaitForMessageBox(0)));
     }
     // The message is up: the run has already ended, as the panel shows and the pond sees. Once
     // the record's last line says `result`, the worker has returned; from the message on, for
@@ -148,7 +132,7 @@ protected:
         EXPECT_FALSE(p.IsEnabled(1002)) << "结束钓鱼 off while the message is up";
         EXPECT_EQ(L"-1", p.Text(1009));
         EXPECT_EQ(L"-1", p.Text(1042));
-        EXPECT_EQ(0u, p.Text(kStatus).rfind(L"翻页", 0)) << "the run's summary: " << Utf8(p.Text(kStatus));
+        EXPECT_EQ(0u, p.Text(kStatus).rfind(L"翻页", 0)) << "the run's summary: " << e2e::Utf8(p.Text(kStatus));
         std::string last;
         EXPECT_TRUE(WaitUntil([&] {
             last = LastRecordLine(p.ReadFile(L"Fenwater-log.csv"));
@@ -185,10 +169,10 @@ TEST_F(E2eDeviceLoss, GoneBeforeStartEndsTheRunBeforeItsMessage) {
     HWND box = p.WaitForMessageBox(20000);
     ASSERT_NE(nullptr, box) << "no message; 开始钓鱼 " << p.IsEnabled(1001) << ", 结束钓鱼 " << p.IsEnabled(1002);
     const std::wstring text = PanelDriver::MessageBoxText(box);
-    std::printf("    message: %s\n", Utf8(text).c_str());
-    EXPECT_EQ(0u, text.find(L"无法打开录音设备“录音设备: Monitor of lossy1”。钓鱼已停止。")) << Utf8(text);
-    EXPECT_NE(std::wstring::npos, text.find(L"请在“Audio Device”中选择另一个录音设备")) << Utf8(text);
-    EXPECT_NE(std::wstring::npos, text.find(L"WASAPI:")) << Utf8(text);
+    std::printf("    message: %s\n", e2e::Utf8(text).c_str());
+    EXPECT_EQ(0u, text.find(L"无法打开录音设备“录音设备: Monitor of lossy1”。钓鱼已停止。")) << e2e::Utf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"请在“Audio Device”中选择另一个录音设备")) << e2e::Utf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"WASAPI:")) << e2e::Utf8(text);
     wchar_t shot[MAX_PATH] = L"";
     if (GetEnvironmentVariableW(L"FW_LOSS_SHOT", shot, MAX_PATH) > 0) {
         EXPECT_TRUE(e2e::SaveScreen(shot));
@@ -213,8 +197,8 @@ TEST_F(E2eDeviceLoss, GoneDuringARunEndsTheRun) {
     std::printf("    the run ended %lu ms after the sink was unloaded\n",
                 static_cast<unsigned long>(GetTickCount() - unplugged));
     const std::wstring text = PanelDriver::MessageBoxText(box);
-    std::printf("    message: %s\n", Utf8(text).c_str());
-    EXPECT_EQ(0u, text.find(L"录音设备“录音设备: Monitor of lossy2”已断开或不再工作。钓鱼已停止。")) << Utf8(text);
-    EXPECT_NE(std::wstring::npos, text.find(L"Audio Device")) << Utf8(text);
+    std::printf("    message: %s\n", e2e::Utf8(text).c_str());
+    EXPECT_EQ(0u, text.find(L"录音设备“录音设备: Monitor of lossy2”已断开或不再工作。钓鱼已停止。")) << e2e::Utf8(text);
+    EXPECT_NE(std::wstring::npos, text.find(L"Audio Device")) << e2e::Utf8(text);
     ExpectTheRunEndedBehind(box, "device lost");
 }

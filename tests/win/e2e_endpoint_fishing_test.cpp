@@ -23,13 +23,6 @@ constexpr int kDeviceList = 1035;
 constexpr int kStatus = 1032;
 constexpr wchar_t kQuickBites[] = L"--x 780 --y 380 --bite-min-ms 3600 --bite-max-ms 5500 ";
 
-std::string Utf8(const std::wstring& w) {
-    if (w.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
-    return s;
-}
 
 class E2eEndpoint : public ::testing::Test {
 protected:
@@ -66,7 +59,7 @@ protected:
         if (p.ComboSelection(1033) != entry) p.SelectCombo(1033, entry);
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 10000));
-        ASSERT_FALSE(p.AnyMessageBox()) << Utf8(PanelDriver::MessageBoxText(p.WaitForMessageBox(0)));
+        ASSERT_FALSE(p.AnyMessageBox()) << e2e::Utf8(PanelDriver::MessageBoxText(p.WaitForMessageBox(0)));
     }
 
     std::string sample_;
@@ -93,10 +86,10 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     ASSERT_GT(count, waveIns) << "endpoint entries follow the wave-in entries";
     for (int i = 0; i < count; ++i) {
         const std::wstring t = p.ComboText(kDeviceList, i);
-        std::printf("    1035 entry %d: %s\n", i, Utf8(t).c_str());
-        EXPECT_NE(0u, t.rfind(L"游戏声音: ", 0)) << "no loopback under Wine 8: " << Utf8(t);
+        std::printf("    1035 entry %d: %s\n", i, e2e::Utf8(t).c_str());
+        EXPECT_NE(0u, t.rfind(L"游戏声音: ", 0)) << "no loopback under Wine 8: " << e2e::Utf8(t);
         if (i >= waveIns) {
-            EXPECT_EQ(0u, t.rfind(L"录音设备: ", 0)) << Utf8(t);
+            EXPECT_EQ(0u, t.rfind(L"录音设备: ", 0)) << e2e::Utf8(t);
         }
     }
     EXPECT_EQ(0, p.ComboSelection(kDeviceList)) << "no key: the probe's choice, as before";
@@ -156,7 +149,7 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     EXPECT_EQ(L"保存成功", PanelDriver::MessageBoxText(box));
     p.Answer(box);
     const std::string saved = p.ReadFile(L"Config.ini");
-    EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + Utf8(monitorName))) << saved;
+    EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + e2e::Utf8(monitorName))) << saved;
 }
 
 // Start-up with a remembered name: the named entry is chosen; a name that is gone falls back to the
@@ -167,7 +160,7 @@ TEST_F(E2eEndpoint, StartupTakesTheRememberedDeviceOrSaysItIsGone) {
     ASSERT_TRUE(p.Start());
     const int monitor = MonitorEndpointEntry();
     ASSERT_NE(-1, monitor);
-    const std::string name = Utf8(p.ComboText(kDeviceList, monitor));
+    const std::string name = e2e::Utf8(p.ComboText(kDeviceList, monitor));
     const std::wstring probed = p.ComboText(kDeviceList, 0);
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit());
@@ -212,7 +205,7 @@ TEST_F(E2eEndpoint, ListenBoxHearsThroughTheChosenEndpoint) {
     ASSERT_TRUE(tone.ok());
     ASSERT_TRUE(tone.Play(20000, 3000));
     EXPECT_TRUE(WaitUntil([&] { return Counter(1009) > 15000 && Counter(1042) > 15000; }, 10000))
-        << Utf8(p.Text(1009));
+        << e2e::Utf8(p.Text(1009));
     tone.Silence();
     Do(kListen);
     ASSERT_TRUE(WaitUntil([&] { return p.Text(1009) == L"-1"; }, 10000)) << "recording closed";
@@ -310,7 +303,7 @@ TEST_F(E2eEndpoint, TwoEntriesOfOneNameAreToldApartAfterARestart) {
     p.Answer(box);
     const std::string saved = p.ReadFile(L"Config.ini");
     std::printf("%s\n", saved.c_str());
-    EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + Utf8(twinName) + "\r\nAudioDeviceId=")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + e2e::Utf8(twinName) + "\r\nAudioDeviceId=")) << saved;
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit());
 

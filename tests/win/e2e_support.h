@@ -15,6 +15,26 @@
 
 namespace e2e {
 
+// A wide text as UTF-8, for test messages and for comparing with files the program wrote.
+inline std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), &s[0], n, nullptr, nullptr);
+    return s;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadWhole(const std::wstring& path) {
+    std::string out;
+    if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+        fclose(f);
+    }
+    return out;
+}
+
 // Polls cond until it holds or timeoutMs has passed. Waits are on events, never fixed sleeps.
 inline bool WaitUntil(const std::function<bool()>& cond, DWORD timeoutMs, DWORD pollMs = 20) {
     const DWORD t0 = GetTickCount();

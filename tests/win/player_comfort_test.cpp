@@ -88,7 +88,6 @@ int StatusRoom(const PanelDriver& p) {
     return rc.right - LOWORD(margins) - HIWORD(margins);
 }
 
-std::string Narrow(const std::wstring& w);
 void Shot(const wchar_t* name);  // a picture of the screen when asked for (below)
 
 
@@ -155,11 +154,11 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     const std::wstring summary = p.Text(kStatus);
     EXPECT_EQ(0u, summary.find(L"翻页" + std::to_wstring(Counter(1022)) + L" 成功" +
                                 std::to_wstring(Counter(1023)) + L" "))
-        << "summary: " << Narrow(summary);
-    EXPECT_EQ(summary.size() - 3, summary.find(L"条/时")) << Narrow(summary);
+        << "summary: " << e2e::Utf8(summary);
+    EXPECT_EQ(summary.size() - 3, summary.find(L"条/时")) << e2e::Utf8(summary);
     // The whole summary shows in the status line, also with hundreds of casts.
     for (const wchar_t* longest : {L"翻页888 成功888 100% 888条/时", L"888 casts 888 fish 100% 888/h"})
-        EXPECT_LE(TextWidth(p.Panel(), longest), StatusRoom(p)) << Narrow(longest);
+        EXPECT_LE(TextWidth(p.Panel(), longest), StatusRoom(p)) << e2e::Utf8(longest);
 
     const std::string text = p.ReadFile(L"Fenwater-log.csv");
     std::printf("[ record     ]\n%s", text.c_str());
@@ -234,9 +233,9 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     HWND box = p.WaitForMessageBox(20000);
     ASSERT_NE(nullptr, box) << "the lines still waiting at the close are named";
     const std::wstring lost = PanelDriver::MessageBoxText(box);
-    EXPECT_NE(std::wstring::npos, lost.find(p.PathOf(L"Fenwater-log.csv"))) << Narrow(lost);
-    EXPECT_NE(std::wstring::npos, lost.find(L" 行钓鱼记录无法写入文件")) << Narrow(lost);
-    EXPECT_GE(_wtoi(lost.c_str()), 3) << "the casts of the third run: " << Narrow(lost);
+    EXPECT_NE(std::wstring::npos, lost.find(p.PathOf(L"Fenwater-log.csv"))) << e2e::Utf8(lost);
+    EXPECT_NE(std::wstring::npos, lost.find(L" 行钓鱼记录无法写入文件")) << e2e::Utf8(lost);
+    EXPECT_GE(_wtoi(lost.c_str()), 3) << "the casts of the third run: " << e2e::Utf8(lost);
     ASSERT_TRUE(p.Answer(box));
     EXPECT_TRUE(p.WaitForExit());
     RemoveDirectoryW(p.PathOf(L"Fenwater-log.csv").c_str());
@@ -259,7 +258,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
         const std::string before = p.ReadFile(L"Fenwater-log.csv");
         const int castsAtHold = Counter(1022);
         ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus) == L"记录文件被占用，1 行等待写入"; }, 60000, 20))
-            << "said once that the record waits; now " << Narrow(p.Text(kStatus));
+            << "said once that the record waits; now " << e2e::Utf8(p.Text(kStatus));
         Shot(L"record-waiting");
         // Four casts begin: at least three have ended while held, whenever the hold began.
         ASSERT_TRUE(WaitUntil([&] { return Counter(1022) >= castsAtHold + 4; }, 120000, 50));
@@ -268,7 +267,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     }
     // Let go: the next line brings the waiting ones with it, and that is said once.
     ASSERT_TRUE(WaitUntil([&] { return p.Text(kStatus).rfind(L"记录文件已补写 ", 0) == 0; }, 60000, 20))
-        << Narrow(p.Text(kStatus));
+        << e2e::Utf8(p.Text(kStatus));
     const int caughtUp = _wtoi(p.Text(kStatus).c_str() + std::wstring(L"记录文件已补写 ").size());
     EXPECT_GE(caughtUp, 3) << "the lines of the three casts";
 
@@ -331,7 +330,7 @@ TEST_F(Comfort, LanguageSwitchThatCannotBeSavedSaysSo) {
         for (const auto& t : texts) {
             wchar_t text[160];
             swprintf(text, 160, PanelTextIn(t.key, lang), t.count);
-            EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << Narrow(text);
+            EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << e2e::Utf8(text);
         }
     }
     p.Cancel();
@@ -456,16 +455,10 @@ std::vector<std::wstring> TextsThatDoNotFit(HWND panel) {
     return bad;
 }
 
-std::string Narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, s.data(), n, nullptr, nullptr);
-    return s;
-}
 
 std::string Join(const std::vector<std::wstring>& v) {
     std::string s;
-    for (const auto& w : v) s += "  " + Narrow(w) + "\n";
+    for (const auto& w : v) s += "  " + e2e::Utf8(w) + "\n";
     return s;
 }
 
@@ -506,25 +499,25 @@ TEST(ComfortLocale, EveryTextFitsItsControlInBothLanguages) {
         a.resize(6);
         wchar_t text[160];
         swprintf(text, 160, PanelTextIn(st.key, Language::English), a[0], a[1], a[2], a[3], a[4], a[5]);
-        EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << Narrow(text);
+        EXPECT_LE(TextWidth(p.Panel(), text), StatusRoom(p)) << e2e::Utf8(text);
     }
     std::vector<std::wstring> shown;
     for (HWND c = GetWindow(p.Panel(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) shown.push_back(PanelDriver::Text(c));
     for (const wchar_t* label : {L"Casts", L"Loot wait:", L"Max wait:", L"Settings", L"Options", L"Loot key:"})
-        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), label)) << Narrow(label);
+        EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), label)) << e2e::Utf8(label);
     // No Chinese left on the English panel (the game's title is not among the panel's texts).
     for (const auto& t : shown)
-        for (wchar_t ch : t) EXPECT_FALSE(ch >= 0x4E00 && ch <= 0x9FFF) << Narrow(t);
+        for (wchar_t ch : t) EXPECT_FALSE(ch >= 0x4E00 && ch <= 0x9FFF) << e2e::Utf8(t);
     EXPECT_EQ("", Join(TextsThatDoNotFit(p.Panel()))) << "English texts that do not fit";
     // The counters' labels end a few pixels before their values, as the Chinese ones do.
     for (const auto& [label, value] : {std::pair<const wchar_t*, int>{L"Time", 1026}, {L"Casts", 1022},
                                        {L"Fish", 1023}, {L"Fail", 1024}, {L"Lost", 1025}}) {
         HWND l = FindWindowExW(p.Panel(), nullptr, L"Static", label);
-        ASSERT_NE(nullptr, l) << Narrow(label);
+        ASSERT_NE(nullptr, l) << e2e::Utf8(label);
         RECT lr, vr;
         GetWindowRect(l, &lr);
         GetWindowRect(p.Item(value), &vr);
-        EXPECT_GE(vr.left - (lr.left + TextWidth(p.Panel(), label)), 3) << Narrow(label) << " touches its value";
+        EXPECT_GE(vr.left - (lr.left + TextWidth(p.Panel(), label)), 3) << e2e::Utf8(label) << " touches its value";
     }
     Shot(L"panel-english");
 
