@@ -308,7 +308,11 @@ TEST_F(E2eEndpoint, TwoEntriesOfOneNameAreToldApartAfterARestart) {
     ASSERT_TRUE(p.WaitForExit());
 
     ASSERT_TRUE(p.Start());
-    EXPECT_EQ(twinsListed[1], p.ComboSelection(kDeviceList)) << "the second of the two, as chosen";
+    // The list's order may change between two starts (the sound server lists its sources as it
+    // likes): the entry is one of the two of that text, and what it hears says which one.
+    const int selected = p.ComboSelection(kDeviceList);
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(twinName, p.ComboText(kDeviceList, selected));
     EXPECT_EQ(L"", p.Text(kStatus)) << "nothing missing";
     EXPECT_EQ(chosen, heard()) << "the same sink as before the restart";
     p.Cancel();
