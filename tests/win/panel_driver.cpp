@@ -94,18 +94,29 @@ bool PanelDriver::Start(DWORD timeoutMs) {
     std::wstring cmd = L"\"" + exe + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_))
+    // A start that fails says why in the test's log: the cause is otherwise lost with the process.
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(), &si, &pi_)) {
+        std::fprintf(stderr, "[ panel    ] CreateProcess failed, error %lu\n", GetLastError());
         return false;
+    }
     for (DWORD waited = 0; waited <= timeoutMs; waited += kPoll) {
         for (HWND h : TopLevelDialogs()) {
             if (Text(h) == L"Fenwater" && GetDlgItem(h, 1000)) {
                 panel_ = h;
-                return Sync();
+                if (Sync()) return true;
+                std::fprintf(stderr, "[ panel    ] the panel showed but did not answer\n");
+                return false;
             }
         }
-        if (!Running()) return false;
+        if (!Running()) {
+            DWORD code = 0;
+            GetExitCodeProcess(pi_.hProcess, &code);
+            std::fprintf(stderr, "[ panel    ] Fenwater.exe ended before its panel showed, exit code 0x%lx\n", code);
+            return false;
+        }
         Sleep(kPoll);
     }
+    std::fprintf(stderr, "[ panel    ] no panel within %lu ms\n", timeoutMs);
     return false;
 }
 
