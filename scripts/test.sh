@@ -118,6 +118,9 @@ if [ -f "$wintests" ]; then
     l="$FW_BUILD/windows-tests.$k.log"; before=$failed
     count_gtest "$l"
     rc=$(sed 's/exit=//' "$l.rc" 2>/dev/null || echo 99)
+    # A test program that ends without GoogleTest's closing line was ended from outside (or
+    # crashed) mid-run: whatever its exit status, the tests after that point never ran.
+    grep -aqE '^\[==========\] [0-9]+ tests? from .* ran\.' "$l" || { [ "$rc" != 0 ] || rc="ended before its last test"; }
     [ "$rc" = 0 ] || { [ "$failed" -gt "$before" ] || failed=$((failed + 1)); echo "Windows tests (half $((k + 1))) exited with $rc (log: $l)"; }
   done
   if [ -z "${FW_WINTEST_FILTER:-}" ]; then

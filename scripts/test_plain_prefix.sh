@@ -52,7 +52,10 @@ make_prefix "$nocjk" FONTCONFIG_FILE="$nocjk_conf"
 
 export FW_DISPLAY_NUM=${FW_DISPLAY_NUM:-$((700 + $(printf '%s' "plain$suffix" | cksum | cut -d' ' -f1) % 200))}
 source "$FW_ROOT/scripts/services.sh"
-trap 'fw_services_stop >/dev/null 2>&1' EXIT
+# The services' stop ends the wineserver of WINEPREFIX: here that must be the plain prefix's, never
+# the default one, where the first half of the Windows-side suite runs beside this script.
+export WINEPREFIX="$plain"
+trap 'fw_services_stop >/dev/null 2>&1; WINEPREFIX="$nocjk" wineserver -k 2>/dev/null' EXIT
 trap 'exit 130' INT TERM
 fw_services_start > "$FW_BUILD/plain-prefix-services.log" 2>&1 || { cat "$FW_BUILD/plain-prefix-services.log"; exit 1; }
 
