@@ -19,7 +19,7 @@
 
 namespace {
 
-struct RunSpec {
+struct RunPlan {
     const char* name;
     int rule;             // 0 声音, 1 声音+画面, 2 声音或画面
     bool neighbour;
@@ -31,7 +31,7 @@ const char* const kRuleNames[] = {"声音", "声音+画面", "声音或画面"};
 
 int Number(const std::wstring& s) { return s.empty() ? -1 : _wtoi(s.c_str()); }
 
-bool RunOnce(const RunSpec& spec, int seconds) {
+bool RunOnce(const RunPlan& plan, int seconds) {
     std::string settings = e2e::ReadAsset("config.ini");
     if (settings.empty()) {
         std::printf("bench_fishing_neighbour: assets/config.ini not found (set FW_ASSETS)\n");
@@ -39,21 +39,21 @@ bool RunOnce(const RunSpec& spec, int seconds) {
     }
     // A player who fishes for the catch: a short pause after each loot.
     settings = e2e::WithKey(settings, "m_iWaitTime", "500");
-    if (spec.rule != 0) settings = e2e::WithKey(settings, "BiteRule", std::to_string(spec.rule));
+    if (plan.rule != 0) settings = e2e::WithKey(settings, "BiteRule", std::to_string(plan.rule));
     std::wstring args = L"--x 780 --y 380 --distractors 3 --bite-min-ms 3600 --bite-max-ms 5500 --seed " +
-                        std::to_wstring(spec.seed);
-    args += spec.silent ? L" --splash-amp 0 --bg-amp 0" : L" --bg-amp 4000";
-    if (spec.neighbour) args += L" --neighbour";
+                        std::to_wstring(plan.seed);
+    args += plan.silent ? L" --splash-amp 0 --bg-amp 0" : L" --bg-amp 4000";
+    if (plan.neighbour) args += L" --neighbour";
     PondProcess pond(args);
     if (!pond.Ok()) {
-        std::printf("  %s: pond.exe did not start\n", spec.name);
+        std::printf("  %s: pond.exe did not start\n", plan.name);
         return false;
     }
     PanelDriver p;
     p.WriteFile(L"Config.ini", settings);
     p.WriteFile(L"Round.wav", e2e::ReadAsset("Round.wav"));
     if (!p.Start()) {
-        std::printf("  %s: the panel did not show\n", spec.name);
+        std::printf("  %s: the panel did not show\n", plan.name);
         return false;
     }
     auto settle = [&](int id) { p.Click(id); Sleep(150); p.Sync(); };
@@ -61,7 +61,7 @@ bool RunOnce(const RunSpec& spec, int seconds) {
     settle(1034);
     settle(1000);
     if (!e2e::WaitUntil([&] { return p.IsEnabled(1001); }, 10000)) {
-        std::printf("  %s: 初始化 failed\n", spec.name);
+        std::printf("  %s: 初始化 failed\n", plan.name);
         return false;
     }
     const DWORD started = GetTickCount();
@@ -75,7 +75,7 @@ bool RunOnce(const RunSpec& spec, int seconds) {
     const neighbour::RunFromLog r = neighbour::Analyse(events, started, stopped);
     const int success = Number(p.Text(1023));
     std::printf("%-34s rule %-10s casts %3d  our bites %3d  looted %3d = %5.1f %%  lost to an early click %2d\n",
-                spec.name, kRuleNames[spec.rule], r.casts, r.ourBites, r.looted,
+                plan.name, kRuleNames[plan.rule], r.casts, r.ourBites, r.looted,
                 r.ourBites ? 100.0 * r.looted / r.ourBites : 0.0, r.lostToEarlyClick);
     std::printf("%-34s clicks on no bite of ours %2d, on their bobber %d; their splashes %d (%d while ours waited);"
                 " 成功 %d vs pond catches %d\n",
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         if (a == "--only" && i + 1 < argc) only = argv[++i];
         else seconds = std::max(30, std::atoi(argv[i]));
     }
-    const RunSpec runs[] = {
+    const RunPlan runs[] = {
         {"sound alone, no neighbour", 0, false, false, 2026},
         {"sound+sight, no neighbour", 1, false, false, 2026},
         {"sound alone, neighbour", 0, true, false, 2027},
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
                 "a bobber of the same colour every 0.5..3 s, biting 1.5..6 s after it landed)\n\n",
                 seconds);
     int failed = 0;
-    for (const RunSpec& r : runs) {
+    for (const RunPlan& r : runs) {
         if (!only.empty() && std::string(r.name).find(only) == std::string::npos) continue;
         failed += !RunOnce(r, seconds);
     }
