@@ -107,11 +107,7 @@ protected:
         ASSERT_TRUE(p.Start()) << "the panel did not show";
         p.SetChecked(1028, false);  // no bait: the casts come at once
         Do(1034);
-        int entry = -1;
-        for (int i = 0; i < p.ComboCount(1033); ++i)
-            if (reinterpret_cast<HWND>(SendMessageW(p.Item(1033), CB_GETITEMDATA, i, 0)) == pond->Hwnd()) entry = i;
-        ASSERT_NE(-1, entry);
-        if (p.ComboSelection(1033) != entry) p.SelectCombo(1033, entry);
+        ASSERT_TRUE(p.SelectGame(pond->Hwnd())) << "查找魔兽 lists the pond";
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 20000));
         ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));

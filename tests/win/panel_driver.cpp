@@ -35,13 +35,42 @@ std::wstring TestProgramFolder() {
     return p.substr(0, p.rfind(L'\\'));
 }
 
+// Removes a folder and everything below it (tests may leave folders behind, e.g. one that
+// takes the record's file name).
+static void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    HANDLE f = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (f != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring p = folder + L"\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(p);
+                continue;
+            }
+            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(p.c_str());
+        } while (FindNextFileW(f, &fd));
+        FindClose(f);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
 PanelDriver::PanelDriver() {
     static int counter = 0;
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
-    folder_ = std::wstring(tmp) + L"fw-panel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(++counter);
-    CreateDirectoryW(folder_.c_str(), nullptr);
+    // Always a folder of our own that did not exist before: Wine hands out the same process ids
+    // run after run, so a folder a killed or failed test left in the prefix's Temp would
+    // otherwise be reused with whatever it still holds.
+    for (;;) {
+        folder_ = std::wstring(tmp) + L"fw-panel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(++counter);
+        if (CreateDirectoryW(folder_.c_str(), nullptr)) break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+        RemoveTree(folder_);  // a leftover: clear it so Temp does not fill up, and take the next name
+    }
     CopyFileW((TestProgramFolder() + L"\\Fenwater.exe").c_str(), PathOf(L"Fenwater.exe").c_str(), FALSE);
 }
 
@@ -54,18 +83,7 @@ PanelDriver::~PanelDriver() {
         CloseHandle(pi_.hProcess);
         CloseHandle(pi_.hThread);
     }
-    WIN32_FIND_DATAW fd;
-    HANDLE f = FindFirstFileW((folder_ + L"\\*").c_str(), &fd);
-    if (f != INVALID_HANDLE_VALUE) {
-        do {
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-            std::wstring p = PathOf(fd.cFileName);
-            SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileW(p.c_str());
-        } while (FindNextFileW(f, &fd));
-        FindClose(f);
-    }
-    RemoveDirectoryW(folder_.c_str());
+    RemoveTree(folder_);
 }
 
 void PanelDriver::WriteFile(const std::wstring& name, const std::string& bytes) const {
@@ -311,6 +329,15 @@ bool PanelDriver::ChooseFile(HWND dialog, const std::wstring& name) const {
     if (!field || !SetText(field, name)) return false;
     Click(GetDlgItem(dialog, IDOK));
     return true;
+}
+
+bool PanelDriver::SelectGame(HWND game) const {
+    for (int i = 0; i < ComboCount(1033); ++i) {
+        if (reinterpret_cast<HWND>(SendMessageW(Item(1033), CB_GETITEMDATA, i, 0)) != game) continue;
+        if (ComboSelection(1033) != i) SelectCombo(1033, i);
+        return true;
+    }
+    return false;
 }
 
 // ------------------------------------------------------------------ the stand-in game

@@ -58,6 +58,9 @@ public:
     std::wstring ComboText(int id, int index) const;
     int ComboSelection(int id) const;
     void SelectCombo(int id, int index) const;  // CB_SETCURSEL + CBN_SELCHANGE
+    // Chooses the game list's (1033) entry for this window, as a player picks it after "查找魔兽".
+    // Other windows of the same title (left by other tests) may be listed too. False if absent.
+    bool SelectGame(HWND game) const;
     void PressKey(HWND target, UINT vk) const;  // posted key down and up
     void PressKey(int id, UINT vk) const { PressKey(Item(id), vk); }
     void CloseBox() const;                      // the caption's close box (SC_CLOSE)

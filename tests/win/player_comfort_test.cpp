@@ -114,11 +114,7 @@ protected:
         StartPond();
         ASSERT_TRUE(p.Start()) << "the panel did not show";
         Do(1034);
-        int entry = -1;
-        for (int i = 0; i < p.ComboCount(1033); ++i)
-            if (reinterpret_cast<HWND>(SendMessageW(p.Item(1033), CB_GETITEMDATA, i, 0)) == pond->Hwnd()) entry = i;
-        ASSERT_NE(-1, entry);
-        if (p.ComboSelection(1033) != entry) p.SelectCombo(1033, entry);
+        ASSERT_TRUE(p.SelectGame(pond->Hwnd())) << "查找魔兽 lists the pond";
         Do(1000);
         ASSERT_TRUE(WaitUntil([&] { return p.IsEnabled(1001) || p.AnyMessageBox(); }, 10000));
         ASSERT_FALSE(p.AnyMessageBox()) << PanelDriver::MessageBoxText(p.WaitForMessageBox(0));
@@ -160,7 +156,14 @@ TEST_F(Comfort, RecordOfEveryCastMatchesThePondsLog) {
     for (const wchar_t* longest : {L"翻页888 成功888 100% 888条/时", L"888 casts 888 fish 100% 888/h"})
         EXPECT_LE(TextWidth(p.Panel(), longest), StatusRoom(p)) << e2e::Utf8(longest);
 
-    const std::string text = p.ReadFile(L"Fenwater-log.csv");
+    // The panel shows the run stopped at once; the worker writes the line of the cast still out
+    // when it sees the stop, a moment later. Wait for that line (the checks below say what is
+    // wrong if it never comes).
+    std::string text;
+    WaitUntil([&] {
+        text = p.ReadFile(L"Fenwater-log.csv");
+        return SplitLines(text).size() >= e2e::CastsOf(pond->Events()).size() + 1;
+    }, 10000, 50);
     std::printf("[ record     ]\n%s", text.c_str());
     const auto lines = SplitLines(text);
     ASSERT_GE(lines.size(), 2u) << text;
@@ -285,7 +288,14 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit(20000)) << "no message: the lines could be written at the close";
 
-    const std::string text = p.ReadFile(L"Fenwater-log.csv");
+    // The panel shows the run stopped at once; the worker writes the line of the cast still out
+    // when it sees the stop, a moment later. Wait for that line (the checks below say what is
+    // wrong if it never comes).
+    std::string text;
+    WaitUntil([&] {
+        text = p.ReadFile(L"Fenwater-log.csv");
+        return SplitLines(text).size() >= e2e::CastsOf(pond->Events()).size() + 1;
+    }, 10000, 50);
     std::printf("[ record     ]\n%s", text.c_str());
     const auto lines = SplitLines(text);
     const auto casts = e2e::CastsOf(pond->Events());
