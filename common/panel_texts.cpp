@@ -111,8 +111,6 @@ const PanelText kPanelTexts[] = {
     {TXT_AUDIO_INIT_FAILED, L"Initialize callback device failed", L"Initialize callback device failed"},
     {TXT_SCREEN_CHANGE, L"Screen change!", L"Screen change!"},
     // ---- status line
-    {TXT_CAST_LOG_FAILED, L"无法写入 Fenwater-log.csv，本次不记录，钓鱼继续。",
-     L"Cannot write Fenwater-log.csv; fishing goes on unrecorded."},
     // Short enough for the status line at a few hundred casts (checked under Wine).
     {TXT_RUN_SUMMARY, L"翻页%d 成功%d %d%% %.0f条/时", L"%d casts %d fish %d%% %.0f/h"},
     {TXT_RUN_SUMMARY_NO_LOG, L"（未记录）", L" (not logged)"},
@@ -142,7 +140,6 @@ const PanelText kPanelTexts[] = {
     {TXT_AUDIO_REMEMBERED_MISSING, L"找不到音频设备：", L"Audio device not found: "},
     {TXT_AUDIO_FALLBACK_TO, L"，改用：", L"; using: "},
     {TXT_AUDIO_DEFAULT_DEVICE, L"系统默认录音设备", L"the default recording device"},
-    {TXT_AUDIO_DEVICE_LOST, L"音频设备已断开：", L"Audio device lost: "},
     {TXT_HOTKEY_TAKEN, L"Ctrl+Shift+F10 已被其他程序占用，热键不可用。",
      L"Ctrl+Shift+F10 is taken by another program; no hot key."},
     // The tuning texts follow the English captions ("Listen", "Auto level", "Pick") and the

@@ -45,7 +45,6 @@ enum TextId : int {
     TXT_ABOUT_CAPTION,
     TXT_ABOUT_VERSION,
     TXT_GAME_ENTRY,           // game window list entry, followed by its number
-    TXT_CAST_LOG_FAILED,      // status line, once per run
     TXT_RUN_SUMMARY,          // swprintf format: casts, catches, catch rate %, catches per hour
     TXT_RUN_SUMMARY_NO_LOG,   // appended when the record could not be written
     TXT_HOTKEY_TAKEN,         // status line when another program holds that key
@@ -72,7 +71,6 @@ enum TextId : int {
     TXT_AUDIO_REMEMBERED_MISSING,  // status line: name, TXT_AUDIO_FALLBACK_TO, the entry used
     TXT_AUDIO_FALLBACK_TO,
     TXT_AUDIO_DEFAULT_DEVICE,      // no entry selected
-    TXT_AUDIO_DEVICE_LOST,         // status line, followed by the entry's name
     TXT_LOOT_KEY_0,           // the loot-key list 1047, entries 0..7
     TXT_LOOT_KEY_7 = TXT_LOOT_KEY_0 + 7,
     // ---- the run and its recording

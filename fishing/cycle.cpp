@@ -311,13 +311,14 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     // the window has not moved. (Ticked between the two reads, the preview shows the last patch
     // that was copied, for one pass.)
     const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
-    if (s_.m_bShowFloat || rule != BiteRule::Sound) FW_CAPTURE(CaptureKind::Patch);
+    const bool watchSight = rule != BiteRule::Sound;
+    if (s_.m_bShowFloat || watchSight) FW_CAPTURE(CaptureKind::Patch);
     else FW_CHECK_CAPTURE(CaptureKind::Patch);
     FW_LIVE();
-    const bool sound = host_.CheckBite();
+    const bool sound = host_.CheckBite(watchSight);
     // Under the sound alone the sight decides nothing and is not looked at (the host reports no
     // cue), so the default rule costs no more than before it existed.
-    const bool sight = rule != BiteRule::Sound && host_.SightCue();
+    const bool sight = watchSight && host_.SightCue();
     const bool bite = judge_.Pass(rule, sound, sight, host_.TickCount());
     cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
     if (bite) cast_.biteTick = host_.TickCount();

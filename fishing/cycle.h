@@ -92,9 +92,13 @@ public:
     // casts again at once rather than risk clicking another angler's bobber).
     virtual bool LandingAmbiguous() { return false; }
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
-    virtual bool CheckBite() = 0;                   // also shows the levels in 1009/1042
+    // Also shows the levels in 1009/1042. `watchSight`: the bite rule looks at the picture, so
+    // the host learns the sight cue from this pass's patch (the cycle reads the rule once per
+    // pass and hands it here, so the copy and the cue always follow the same reading).
+    virtual bool CheckBite(bool watchSight) = 0;
     // The sight cue of the patch the last CheckBite looked at (vision/sight_cue.h): true when our
-    // bobber has left its rest. The host learns the rest anew after every ResetBobber.
+    // bobber has left its rest; false when that pass did not watch the sight. The host learns the
+    // rest anew after every ResetBobber.
     virtual bool SightCue() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }

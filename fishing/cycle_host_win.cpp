@@ -9,7 +9,6 @@
 #include "fishing/game_rights.h"
 #include "common/latency_marks_win.h"
 
-#include "fishing/bite_rule.h"
 #include "vision/bite_check.h"
 #include "vision/preview_win.h"
 #include "vision/screen_change.h"
@@ -70,7 +69,7 @@ CycleRect CWin32CycleHost::BobberBox() {
     return CycleRect{b.left, b.top, b.right, b.bottom};
 }
 
-bool CWin32CycleHost::CheckBite() {
+bool CWin32CycleHost::CheckBite(bool watchSight) {
     if (!capture_.Ready()) return false;
     Preview preview(*this);
     // One reading of the levels serves the bite check and the record's loudest level: the
@@ -80,11 +79,10 @@ bool CWin32CycleHost::CheckBite() {
     lastLevel_ = std::max<int32_t>(left, right);
     // The sight cue is learnt only under a rule that uses it: with the sound alone the patch is
     // not even copied unless shown.
-    const bool sight = BiteRuleFromSetting(setup_.settings->m_iBiteRule) != BiteRule::Sound;
     cv::Mat mask;
     const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview,
-                                  sight ? &mask : nullptr);
-    sightCue_ = sight && sight_.Observe(mask, GetTickCount()).cue;
+                                  watchSight ? &mask : nullptr);
+    sightCue_ = watchSight && sight_.Observe(mask, GetTickCount()).cue;
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }

@@ -113,7 +113,7 @@ public:
     void WatchLanding() override;
     bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
     CycleRect BobberBox() override;
-    bool CheckBite() override;
+    bool CheckBite(bool watchSight) override;
     bool SightCue() override { return sightCue_; }
     int32_t LastBiteLevel() override { return lastLevel_; }
     bool LevelsFromEndpoint() override { return setup_.endpointLevels; }

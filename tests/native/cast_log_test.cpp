@@ -217,19 +217,27 @@ TEST(CastLogPending, WrittenInOrderOnceAndToldOnce) {
     }
 }
 
+// A record another program holds (`held`) or lets be written whole.
+struct HeldFile {
+    std::vector<std::string> lines;
+    bool held = true;
+    PendingCastLines::Writer Writer() {
+        return [this](const std::deque<std::string>& waiting, bool* busy) {
+            *busy = held;
+            if (held) return std::size_t{0};
+            lines.insert(lines.end(), waiting.begin(), waiting.end());
+            return waiting.size();
+        };
+    }
+};
+
 // Lines of one run still waiting when the next run begins: its player is told again at its
 // first attempt, with every line that waits, and told when they catch up.
 TEST(CastLogPending, ANewRunIsToldAgainOfLinesStillWaiting) {
     using Note = PendingCastLines::Note;
     PendingCastLines pending;
-    std::vector<std::string> file;
-    bool held = true;
-    const PendingCastLines::Writer write = [&](const std::deque<std::string>& lines, bool* busy) {
-        *busy = held;
-        if (held) return std::size_t{0};
-        file.insert(file.end(), lines.begin(), lines.end());
-        return lines.size();
-    };
+    HeldFile f;
+    const PendingCastLines::Writer write = f.Writer();
     EXPECT_EQ(Note::Waiting, pending.Add("a", write).note);
     EXPECT_EQ(Note::None, pending.Add("b", write).note);
     EXPECT_EQ(Note::None, pending.Flush(write).note);  // the end of the first run
@@ -238,11 +246,11 @@ TEST(CastLogPending, ANewRunIsToldAgainOfLinesStillWaiting) {
     EXPECT_EQ(Note::Waiting, again.note);
     EXPECT_EQ(3u, again.count);
     EXPECT_EQ(Note::None, pending.Add("d", write).note) << "once per run";
-    held = false;
+    f.held = false;
     const auto caught = pending.Add("e", write);
     EXPECT_EQ(Note::CaughtUp, caught.note);
     EXPECT_EQ(4u, caught.count);
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), file);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), f.lines);
     // Nothing waits: a new run has nothing to be told.
     pending.NewRun();
     EXPECT_EQ(Note::None, pending.Add("f", write).note);
@@ -253,14 +261,8 @@ TEST(CastLogPending, ANewRunIsToldAgainOfLinesStillWaiting) {
 TEST(CastLogPending, BoundKeepsTheOldestAndIsSaidOnce) {
     using Note = PendingCastLines::Note;
     PendingCastLines pending;
-    std::vector<std::string> file;
-    bool held = true;
-    const PendingCastLines::Writer write = [&](const std::deque<std::string>& lines, bool* busy) {
-        *busy = held;
-        if (held) return std::size_t{0};
-        file.insert(file.end(), lines.begin(), lines.end());
-        return lines.size();
-    };
+    HeldFile f;
+    const PendingCastLines::Writer write = f.Writer();
     const std::size_t bound = PendingCastLines::kMaxWaiting;
     int fullNotes = 0;
     for (std::size_t i = 1; i <= bound + 25; ++i) {
@@ -274,14 +276,14 @@ TEST(CastLogPending, BoundKeepsTheOldestAndIsSaidOnce) {
     EXPECT_EQ(1, fullNotes);
     EXPECT_EQ(bound, pending.Waiting());
     EXPECT_EQ(25u, pending.Lost());
-    held = false;
+    f.held = false;
     const auto o = pending.Add("next", write);
     EXPECT_EQ(Note::CaughtUp, o.note);
     EXPECT_EQ(bound, o.count);
-    ASSERT_EQ(bound + 1, file.size());
-    EXPECT_EQ("1", file.front());
-    EXPECT_EQ(std::to_string(bound), file[bound - 1]);
-    EXPECT_EQ("next", file.back());
+    ASSERT_EQ(bound + 1, f.lines.size());
+    EXPECT_EQ("1", f.lines.front());
+    EXPECT_EQ(std::to_string(bound), f.lines[bound - 1]);
+    EXPECT_EQ("next", f.lines.back());
 }
 
 }  // namespace

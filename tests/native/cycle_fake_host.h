@@ -116,7 +116,7 @@ public:
         return find(since);
     }
     CycleRect BobberBox() override { return box; }
-    bool CheckBite() override {
+    bool CheckBite(bool) override {
         Outward("bite check", false);
         ++biteChecks;
         // The answer is scripted (`bite`): the bite rule itself (levels against the threshold)

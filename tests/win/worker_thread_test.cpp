@@ -98,7 +98,7 @@ public:
     void ResetBobber() override {}
     bool FindBobber() override { return true; }
     CycleRect BobberBox() override { return {10, 10, 30, 30}; }
-    bool CheckBite() override { return true; }
+    bool CheckBite(bool) override { return true; }
     CycleRect GameRect() override { return {0, 0, 460, 373}; }
     void SendGameKey(int vk) override {
         Act("key");
