@@ -60,6 +60,7 @@ class E2eNeighbour : public ::testing::TestWithParam<Row> {};
 TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
     const Row& row = GetParam();
     constexpr int kCasts = 4;
+    constexpr int kMaxCasts = 30;
     PanelDriver p;
     std::string ini = e2e::ReadAsset("config.ini");
     ASSERT_FALSE(ini.empty()) << "assets/config.ini not found (set FW_ASSETS to its folder)";
@@ -94,9 +95,14 @@ TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
     const DWORD started = GetTickCount();
     p.Click(1001);
     ASSERT_TRUE(p.Sync());
-    // kCasts casts have ended once the pond has seen cast kCasts + 1.
-    ASSERT_TRUE(WaitUntil([&] { return pond.Count("cast") > kCasts; }, 180000, 100))
-        << "casts seen by the pond: " << pond.Count("cast");
+    // kCasts casts have ended once the pond has seen cast kCasts + 1. Under the rules that must
+    // loot our bites, also until one was looted: a cast where the other angler's bobber lands
+    // before the search is cast again unclicked, and at this busy spot that can happen several
+    // casts in a row (each is checked below all the same).
+    const auto enough = [&] {
+        return pond.Count("cast") > kCasts && (row.rule == 0 || pond.Count("catch") > 0 || pond.Count("cast") > kMaxCasts);
+    };
+    ASSERT_TRUE(WaitUntil(enough, 300000, 100)) << "casts seen by the pond: " << pond.Count("cast");
     p.Click(1002);
     ASSERT_TRUE(p.Sync());
     const DWORD stopped = GetTickCount();
