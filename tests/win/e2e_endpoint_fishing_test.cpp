@@ -131,19 +131,7 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     EXPECT_GE(caught, kCatches);
 
     // "SaveConfig" writes the entry's name under [config].
-    p.Click(1040);
-    HWND dlg = p.WaitForFileDialog();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_TRUE(p.ChooseFile(dlg, L"Config.ini"));
-    HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h); });
-    ASSERT_NE(nullptr, box);
-    if (GetDlgItem(box, IDYES)) {  // the overwrite question of the file dialog
-        ASSERT_TRUE(p.Answer(box, IDYES));
-        box = p.WaitForMessageBox(10000);
-        ASSERT_NE(nullptr, box);
-    }
-    EXPECT_EQ(L"保存成功", PanelDriver::MessageBoxText(box));
-    p.Answer(box);
+    EXPECT_EQ(L"保存成功", p.SaveConfigAs(L"Config.ini"));
     const std::string saved = p.ReadFile(L"Config.ini");
     EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + e2e::Utf8(monitorName))) << saved;
 }
@@ -284,19 +272,7 @@ TEST_F(E2eEndpoint, TwoEntriesOfOneNameAreToldApartAfterARestart) {
     EXPECT_EQ(3 - chosen, heard());
     p.SelectCombo(kDeviceList, twinsListed[1]);
 
-    p.Click(1040);
-    HWND dlg = p.WaitForFileDialog();
-    ASSERT_NE(nullptr, dlg);
-    ASSERT_TRUE(p.ChooseFile(dlg, L"Config.ini"));
-    HWND box = p.WaitForDialog([](HWND h) { return !PanelDriver::IsFileDialog(h); });
-    ASSERT_NE(nullptr, box);
-    if (GetDlgItem(box, IDYES)) {  // the overwrite question of the file dialog
-        ASSERT_TRUE(p.Answer(box, IDYES));
-        box = p.WaitForMessageBox(10000);
-        ASSERT_NE(nullptr, box);
-    }
-    EXPECT_EQ(L"保存成功", PanelDriver::MessageBoxText(box));
-    p.Answer(box);
+    EXPECT_EQ(L"保存成功", p.SaveConfigAs(L"Config.ini"));
     const std::string saved = p.ReadFile(L"Config.ini");
     std::printf("%s\n", saved.c_str());
     EXPECT_NE(std::string::npos, saved.find("AudioDevice=" + e2e::Utf8(twinName) + "\r\nAudioDeviceId=")) << saved;

@@ -340,6 +340,21 @@ bool PanelDriver::SelectGame(HWND game) const {
     return false;
 }
 
+std::wstring PanelDriver::SaveConfigAs(const std::wstring& name) const {
+    Click(1040);
+    HWND dlg = WaitForFileDialog();
+    if (!dlg || !ChooseFile(dlg, name)) return L"";
+    HWND box = WaitForDialog([](HWND h) { return !IsFileDialog(h); });
+    if (box && GetDlgItem(box, IDYES)) {  // the file dialog's overwrite question
+        if (!Answer(box, IDYES)) return L"";
+        box = WaitForMessageBox(10000);
+    }
+    if (!box) return L"";
+    const std::wstring text = MessageBoxText(box);
+    Answer(box);
+    return text;
+}
+
 // ------------------------------------------------------------------ the stand-in game
 
 PondProcess::PondProcess(const std::wstring& args) {

@@ -61,6 +61,9 @@ public:
     // Chooses the game list's (1033) entry for this window, as a player picks it after "查找魔兽".
     // Other windows of the same title (left by other tests) may be listed too. False if absent.
     bool SelectGame(HWND game) const;
+    // "SaveConfig" into `name` (beside the program unless a full path), yes to the overwrite
+    // question: the text of the message that follows, answered. Empty if a window never came.
+    std::wstring SaveConfigAs(const std::wstring& name) const;
     void PressKey(HWND target, UINT vk) const;  // posted key down and up
     void PressKey(int id, UINT vk) const { PressKey(Item(id), vk); }
     void CloseBox() const;                      // the caption's close box (SC_CLOSE)
