@@ -15,6 +15,7 @@ const char* CastResultName(CastResult r) {
         case CastResult::Stopped: return "stopped";
         case CastResult::DeviceFailed: return "device failed";
         case CastResult::DeviceLost: return "device lost";
+        case CastResult::TwoBobbers: return "two bobbers";
     }
     return "stopped";
 }

@@ -20,6 +20,7 @@ enum class CastResult : int {
     Stopped,         // the run ended while the line was out (stop, timed stop, window moved)
     DeviceFailed,    // the run ended because the recording device could not be opened
     DeviceLost,      // the run ended because the recording device went away
+    TwoBobbers,      // two bobbers landed before the search: ours could not be told, cast again
 };
 
 struct CastRecord {

@@ -277,13 +277,8 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         }
     } else if (host_.LandingAmbiguous()) {
         // Counted like a bobber not found, but without waiting for the search to time out: the
-        // bite of our own bobber may well come before that.
-        FW_LIVE();
-        ++run_.m_iAbnormalCount;
-        EndCast(CastResult::BobberNotFound);
-        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
-        run_.m_iState = STATE_CAST;
-        return Step::Go;
+        // bite of our own bobber may well come before that. The record says what happened.
+        return CastAgain(CastResult::TwoBobbers, end);
     } else {
         // The search fell due during the check: the picture it reads is copied now.
         if (!copied) FW_CAPTURE(CaptureKind::AfterCast);
@@ -295,13 +290,18 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         }
     }
     // Runs even when the search just succeeded: a bobber found that late is an anomaly.
-    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kSearchTimeout) {
-        FW_LIVE();
-        ++run_.m_iAbnormalCount;
-        EndCast(CastResult::BobberNotFound);
-        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
-        run_.m_iState = STATE_CAST;
-    }
+    if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) > kSearchTimeout)
+        return CastAgain(CastResult::BobberNotFound, end);
+    return Step::Go;
+}
+
+// A cast that ends without a bobber to listen to: an anomaly, and the next pass casts again.
+FishingCycle::Step FishingCycle::CastAgain(CastResult why, CycleEnd* end) {
+    FW_LIVE();
+    ++run_.m_iAbnormalCount;
+    EndCast(why);
+    if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+    run_.m_iState = STATE_CAST;
     return Step::Go;
 }
 

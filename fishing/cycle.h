@@ -196,6 +196,7 @@ private:
     Step RunClock(CycleEnd* end);
     Step CastBlock(CycleEnd* end);
     Step SeekBlock(CycleEnd* end, bool* passDone);
+    Step CastAgain(CastResult why, CycleEnd* end);
     Step ListenBlock(CycleEnd* end);
     Step Loot(CycleEnd* end);
     Step ScreenChanged(CycleEnd* end);

@@ -170,7 +170,7 @@ TEST(BiteRule, TheCycleLootsWhenTheRuleSaysSo) {
 namespace {
 
 // Two bobbers landed before the search: the cycle casts again as soon as the search would
-// begin, counts an anomaly and writes "bobber not found", and never looks for a bobber to click.
+// begin, counts an anomaly and writes "two bobbers", and never looks for a bobber to click.
 TEST(BiteRule, TwoLandingsCastAgainAtTheSearch) {
     Rig r;
     r.host.ambiguous = [&](uint32_t) { return r.run.m_iCastCount == 1; };
@@ -186,7 +186,7 @@ TEST(BiteRule, TwoLandingsCastAgainAtTheSearch) {
     EXPECT_GT(second - first, FishingCycle::kEarliestSearch);
     EXPECT_LT(second - first, FishingCycle::kEarliestSearch + 100);
     ASSERT_EQ(1u, r.host.records.size());
-    EXPECT_EQ(CastResult::BobberNotFound, r.host.records[0].result);
+    EXPECT_EQ(CastResult::TwoBobbers, r.host.records[0].result);
 }
 
 }  // namespace

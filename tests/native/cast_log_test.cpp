@@ -22,6 +22,8 @@ TEST(CastLogLine, FieldsAndEmptyUnknowns) {
          "2026-03-07 09:05:01,6.9,no bite in time,-5,0,812,,sound,"},
         {{40, CastResult::BobberNotFound, false, {1, 2}, -1, -1},
          "2026-03-07 09:05:01,0.0,bobber not found,,,,,,"},
+        {{3000, CastResult::TwoBobbers, false, {}, -1, -1},
+         "2026-03-07 09:05:01,3.0,two bobbers,,,,,,"},
         {{3600000, CastResult::ScreenChange, false, {}, -1, -1},
          "2026-03-07 09:05:01,3600.0,screen change,,,,,,"},
         {{4294967295u, CastResult::Stopped, true, {3, 4}, 0, -1, FirstCue::Together, 0},
