@@ -288,14 +288,7 @@ TEST_F(Comfort, RecordWaitsWhileASpreadsheetHoldsIt) {
     p.Cancel();
     ASSERT_TRUE(p.WaitForExit(20000)) << "no message: the lines could be written at the close";
 
-    // The panel shows the run stopped at once; the worker writes the line of the cast still out
-    // when it sees the stop, a moment later. Wait for that line (the checks below say what is
-    // wrong if it never comes).
-    std::string text;
-    WaitUntil([&] {
-        text = p.ReadFile(L"Fenwater-log.csv");
-        return SplitLines(text).size() >= e2e::CastsOf(pond->Events()).size() + 1;
-    }, 10000, 50);
+    const std::string text = p.ReadFile(L"Fenwater-log.csv");
     std::printf("[ record     ]\n%s", text.c_str());
     const auto lines = SplitLines(text);
     const auto casts = e2e::CastsOf(pond->Events());
