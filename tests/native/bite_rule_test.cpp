@@ -112,20 +112,8 @@ TEST(BiteRule, TheRecordComparesTheLatestOnsets) {
     EXPECT_EQ(-1, judge.GapMs());
 }
 
-struct Rig {
-    FishingSettings s;
-    FishingRunState run{0};
-    FakeCycleHost host{s};
-    FishingCycle cycle{host, s, run};
-    Rig() {
-        s.m_bAutoBait = 0;
-        s.m_iKeepTime = 12000;
-        s.m_iWaitTime = 3000;
-        s.m_iScreenChange = 50;
-        s.m_iMoveDistance3 = 1000;
-        host.run = &run;
-        host.now = run.m_dwStartTick = 500000;
-    }
+struct Rig : CycleRig {
+    Rig() : CycleRig(500000) { s.m_iKeepTime = 12000; }
 };
 
 // In the cycle: another angler's splash 4.5 s after our cast, our own bite (plunge first, splash

@@ -37,21 +37,8 @@ TEST(CastLogLine, FieldsAndEmptyUnknowns) {
 
 using Strings = std::vector<std::string>;
 
-struct Rig {
-    FishingSettings s;
-    FishingRunState run{0};
-    FakeCycleHost host{s};
-    FishingCycle cycle{host, s, run};
-
-    Rig() {
-        s.m_bAutoBait = 0;
-        s.m_iKeepTime = 20000;
-        s.m_iWaitTime = 3000;
-        s.m_iScreenChange = 50;
-        s.m_iMoveDistance3 = 1000;
-        host.run = &run;
-        host.now = run.m_dwStartTick = 500000;
-    }
+struct Rig : CycleRig {
+    Rig() : CycleRig(500000) {}
     Strings Results() const {
         Strings out;
         for (const CastRecord& r : host.records) out.push_back(CastResultName(r.result));

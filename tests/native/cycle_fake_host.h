@@ -192,3 +192,22 @@ private:
     const FishingSettings& s_;
     bool lastKeyRefused_ = false;
 };
+
+// One run against the fake: settings, the run's state and the fake host on one clock that
+// starts at `startTick`; no bait, a 20-s keep time, the threshold at 1000.
+struct CycleRig {
+    FishingSettings s;
+    FishingRunState run{0};
+    FakeCycleHost host{s};
+    FishingCycle cycle{host, s, run};
+
+    explicit CycleRig(uint32_t startTick) {
+        s.m_bAutoBait = 0;
+        s.m_iKeepTime = 20000;
+        s.m_iWaitTime = 3000;
+        s.m_iScreenChange = 50;
+        s.m_iMoveDistance3 = 1000;
+        host.run = &run;
+        host.now = run.m_dwStartTick = startTick;
+    }
+};

@@ -10,24 +10,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// One run against the fake: settings, the run's state and the fake host on one clock.
-struct Rig {
-    FishingSettings s;
-    FishingRunState run{0};
-    FakeCycleHost host{s};
-    FishingCycle cycle{host, s, run};
-
-    explicit Rig(uint32_t startTick = 1000000) {
-        s.m_bAutoBait = 0;
-        s.m_bMV = 0;
-        s.m_iKeepTime = 20000;
-        s.m_iWaitTime = 3000;
-        s.m_iScreenChange = 50;
-        s.m_iMoveDistance3 = 1000;
-        host.run = &run;
-        host.now = startTick;
-        run.m_dwStartTick = startTick;
-    }
+// One run against the fake, with the cursor moved in steps.
+struct Rig : CycleRig {
+    explicit Rig(uint32_t startTick = 1000000) : CycleRig(startTick) { s.m_bMV = 0; }
     uint32_t Elapsed() const { return host.now - run.m_dwStartTick; }
     uint32_t SinceCast() const { return host.now - run.m_dwCastTick; }
     // Runs the loop until the stop arrives `ms` from now (or the run ends by itself).

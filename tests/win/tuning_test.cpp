@@ -229,6 +229,40 @@ void ClickAt(int sx, int sy) {
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
 
+// A click on the open pick picture at the screen point (sx, sy); back once the picture has
+// closed and the status line shows the bounds, with the cursor out of the way.
+void PickAt(const PanelDriver& p, int sx, int sy) {
+    ClickAt(sx, sy);
+    ASSERT_TRUE(WaitUntil([&] { return PickWindow() == nullptr; }, 10000)) << "the overlay closes after the pick";
+    ASSERT_TRUE(WaitUntil([&] { return p.Text(1032).rfind(L"取色 H", 0) == 0; }, 10000));
+    SetCursorPos(5, 5);
+}
+
+// The six colour bounds and the four margins as the panel shows them (no opening of the mask,
+// as in the sample settings).
+void ReadPanelBounds(const PanelDriver& p, FishingSettings& s) {
+    s.m_iColorL = p.SliderPos(1015); s.m_iColorH = p.SliderPos(1016);
+    s.m_iSL = p.SliderPos(1020); s.m_iSH = p.SliderPos(1021);
+    s.m_iVL = p.SliderPos(1018); s.m_iVH = p.SliderPos(1019);
+    s.m_iDE = 0;
+    s.m_iCropL = Number(p.Text(1011)); s.m_iCropT = Number(p.Text(1012));
+    s.m_iCropR = Number(p.Text(1013)); s.m_iCropB = Number(p.Text(1014));
+}
+
+// The colour mask of `s` on a fresh picture of the game's capture area, taken from `source` as
+// Fenwater takes it, and where the screen point (sx, sy) lies in that picture.
+void MaskOfCaptureArea(HWND game, const FishingSettings& s, PictureSource source, int sx, int sy, cv::Mat* mask,
+                       cv::Point* at) {
+    RECT wr;
+    ASSERT_TRUE(GetWindowRect(game, &wr));
+    const GameRect rc{wr.left, wr.top, wr.right, wr.bottom};
+    const CaptureArea area = ComputeCaptureArea(rc, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
+    CaptureSet images(rc, area.width, area.height, source);
+    ASSERT_EQ(CaptureStatus::Ok, CaptureGameWindow(images, game, CaptureKind::AfterCast, s, BobberBox{}));
+    *mask = BuildColourMask(images.m_pImgAfterCast, 1, s);
+    *at = cv::Point(sx - wr.left - s.m_iCropL, sy - wr.top - s.m_iCropT);
+}
+
 }  // namespace
 
 // One click on the pond's bobber: the six colour sliders get bounds whose mask, on a fresh
@@ -248,32 +282,18 @@ TEST_P(PickColour, ClickOnTheBobberGivesAMaskOfTheBobberAlone) {
     ASSERT_TRUE(WaitUntil([&] { return PickWindow() && IsWindowVisible(PickWindow()); }, 10000))
         << "the overlay over the capture area opens";
     ASSERT_NE(std::wstring::npos, p.Text(1032).find(L"点击鱼漂"));
-    ClickAt(sx, sy);
-    ASSERT_TRUE(WaitUntil([&] { return PickWindow() == nullptr; }, 10000)) << "the overlay closes after the pick";
-    ASSERT_TRUE(WaitUntil([&] { return p.Text(1032).rfind(L"取色 H", 0) == 0; }, 10000));
-    SetCursorPos(5, 5);
+    ASSERT_NO_FATAL_FAILURE(PickAt(p, sx, sy));
 
     FishingSettings s;
-    s.m_iColorL = p.SliderPos(1015); s.m_iColorH = p.SliderPos(1016);
-    s.m_iSL = p.SliderPos(1020); s.m_iSH = p.SliderPos(1021);
-    s.m_iVL = p.SliderPos(1018); s.m_iVH = p.SliderPos(1019);
-    s.m_iDE = 0;  // as the sample settings
+    ReadPanelBounds(p, s);
     std::printf("[ tuning  ] 取色 %ls: H %d-%d S %d-%d V %d-%d\n", c.name, int(s.m_iColorL), int(s.m_iColorH),
                 int(s.m_iSL), int(s.m_iSH), int(s.m_iVL), int(s.m_iVH));
     EXPECT_EQ(c.wraps, s.m_iColorL > s.m_iColorH);
 
     // A picture of the capture area as Fenwater takes it, with the panel's margins.
-    s.m_iCropL = Number(p.Text(1011)); s.m_iCropT = Number(p.Text(1012));
-    s.m_iCropR = Number(p.Text(1013)); s.m_iCropB = Number(p.Text(1014));
-    RECT wr;
-    ASSERT_TRUE(GetWindowRect(pond->Hwnd(), &wr));
-    const GameRect rc{wr.left, wr.top, wr.right, wr.bottom};
-    const CaptureArea area = ComputeCaptureArea(rc, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
-    CaptureSet images(rc, area.width, area.height);
-    const BobberBox noBox;
-    ASSERT_EQ(CaptureStatus::Ok, CaptureGameWindow(images, pond->Hwnd(), CaptureKind::AfterCast, s, noBox));
-    const cv::Mat mask = BuildColourMask(images.m_pImgAfterCast, 1, s);
-    const cv::Point at(sx - wr.left - s.m_iCropL, sy - wr.top - s.m_iCropT);
+    cv::Mat mask;
+    cv::Point at;
+    ASSERT_NO_FATAL_FAILURE(MaskOfCaptureArea(pond->Hwnd(), s, PictureSource::Window, sx, sy, &mask, &at));
     int onBobber = 0, onWater = 0;
     for (int y = 0; y < mask.rows; ++y)
         for (int x = 0; x < mask.cols; ++x) {
@@ -343,27 +363,14 @@ TEST_F(Tuning, PickColourFollowsTheScreenSourceAndWaitsForTheRunToEnd) {
         const cv::Scalar m = cv::mean(onScreen.m_pImgAfterCast);
         return m[0] + m[1] + m[2] > 60;  // black is 0; the pond's water is far brighter
     }, 10000)) << "the pick picture shows the pond";
-    ClickAt(sx, sy);
-    ASSERT_TRUE(WaitUntil([&] { return PickWindow() == nullptr; }, 10000)) << "the overlay closes after the pick";
-    ASSERT_TRUE(WaitUntil([&] { return p.Text(1032).rfind(L"取色 H", 0) == 0; }, 10000));
-    SetCursorPos(5, 5);
+    ASSERT_NO_FATAL_FAILURE(PickAt(p, sx, sy));
 
     // The bounds find the bobber on the screen picture of the capture area.
     FishingSettings s;
-    s.m_iColorL = p.SliderPos(1015); s.m_iColorH = p.SliderPos(1016);
-    s.m_iSL = p.SliderPos(1020); s.m_iSH = p.SliderPos(1021);
-    s.m_iVL = p.SliderPos(1018); s.m_iVH = p.SliderPos(1019);
-    s.m_iDE = 0;
-    s.m_iCropL = Number(p.Text(1011)); s.m_iCropT = Number(p.Text(1012));
-    s.m_iCropR = Number(p.Text(1013)); s.m_iCropB = Number(p.Text(1014));
-    RECT wr;
-    ASSERT_TRUE(GetWindowRect(pond->Hwnd(), &wr));
-    const GameRect rc{wr.left, wr.top, wr.right, wr.bottom};
-    const CaptureArea area = ComputeCaptureArea(rc, s.m_iCropL, s.m_iCropT, s.m_iCropR, s.m_iCropB);
-    CaptureSet images(rc, area.width, area.height, PictureSource::Screen);
-    ASSERT_EQ(CaptureStatus::Ok, CaptureGameWindow(images, pond->Hwnd(), CaptureKind::AfterCast, s, BobberBox{}));
-    const cv::Mat mask = BuildColourMask(images.m_pImgAfterCast, 1, s);
-    const cv::Point at(sx - wr.left - s.m_iCropL, sy - wr.top - s.m_iCropT);
+    ReadPanelBounds(p, s);
+    cv::Mat mask;
+    cv::Point at;
+    ASSERT_NO_FATAL_FAILURE(MaskOfCaptureArea(pond->Hwnd(), s, PictureSource::Screen, sx, sy, &mask, &at));
     int onBobber = 0;
     for (int y = std::max(0, at.y - 10); y <= std::min(mask.rows - 1, at.y + 10); ++y)
         for (int x = std::max(0, at.x - 10); x <= std::min(mask.cols - 1, at.x + 10); ++x)

@@ -45,6 +45,19 @@ bool WaitFor(const std::function<bool()>& cond) {
 
 class VisionCapture : public testing::Test {
 protected:
+    // Marks every picture of the set with one colour, so a copy into any of them shows.
+    static void Mark(CaptureSet& set) {
+        for (int k = -1; k <= 2; ++k) set.Image(k)->setTo(kMark);
+    }
+    static bool StillMarked(CaptureSet& set) {
+        for (int k = -1; k <= 2; ++k) {
+            const cv::Mat marked(set.Image(k)->size(), CV_8UC4, kMark);
+            if (cv::norm(*set.Image(k), marked, cv::NORM_INF) != 0) return false;
+        }
+        return true;
+    }
+    static inline const cv::Scalar kMark{1, 2, 3, 4};
+
     FishingSettings s;  // start margins 120, 60, 140, 120
     WindowCapture capture{s};
     BobberState bobber;
@@ -148,14 +161,8 @@ TEST_F(VisionCapture, MovedResizedOrGoneWindowAbortsWithoutTouchingAPicture) {
     auto set = capture.CurrentImages();
     HWND selected = game.hwnd();
     CaptureRun run = capture.BeginRun([&] { return selected; }, bobber.m_rcBobber);
-    for (int k = -1; k <= 2; ++k) set->Image(k)->setTo(cv::Scalar(1, 2, 3, 4));
-    auto untouched = [&] {
-        for (int k = -1; k <= 2; ++k) {
-            const cv::Mat sentinel(set->Image(k)->size(), CV_8UC4, cv::Scalar(1, 2, 3, 4));
-            if (cv::norm(*set->Image(k), sentinel, cv::NORM_INF) != 0) return false;
-        }
-        return true;
-    };
+    Mark(*set);
+    auto untouched = [&] { return StillMarked(*set); };
 
     SetWindowPos(game.hwnd(), nullptr, 51, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);  // one pixel right
     for (int k = -1; k <= 3; ++k) EXPECT_EQ(CaptureStatus::WindowMovedOrGone, run.CaptureGameWindow(k)) << k;
@@ -200,14 +207,8 @@ TEST_F(VisionCapture, CheckAnswersAsTheCaptureWouldAndCopiesNothing) {
     ASSERT_TRUE(capture.InitializeCapture(game.hwnd()).ok());
     auto set = capture.CurrentImages();
     CaptureRun run = capture.BeginRun([&] { return game.hwnd(); }, bobber.m_rcBobber);
-    for (int k = -1; k <= 2; ++k) set->Image(k)->setTo(cv::Scalar(1, 2, 3, 4));
-    auto untouched = [&] {
-        for (int k = -1; k <= 2; ++k) {
-            const cv::Mat sentinel(set->Image(k)->size(), CV_8UC4, cv::Scalar(1, 2, 3, 4));
-            if (cv::norm(*set->Image(k), sentinel, cv::NORM_INF) != 0) return false;
-        }
-        return true;
-    };
+    Mark(*set);
+    auto untouched = [&] { return StillMarked(*set); };
     for (int k = -1; k <= 3; ++k) EXPECT_EQ(CaptureStatus::Ok, run.CheckGameWindow(k)) << k;
     s.m_iCropR = 139;
     EXPECT_EQ(CaptureStatus::AreaSizeChanged, run.CheckGameWindow(CaptureKind::AfterCast));

@@ -373,12 +373,16 @@ void Cast(Pond& p) {
     p.log.Event("cast", "n=%d prev=%s", p.castNo, PhaseName(prev));
 }
 
+// A splash on `out` (ours or the other angler's device); a device that failed to open stays silent.
+void PlaySplash(Pond& p, WaveOut& out) {
+    if (!out.IsOpen()) return;
+    MMRESULT r = out.PlayNow(pond::MakeSplash(p.opt.splashAmp, p.opt.splashMs, p.rng));
+    if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutWrite code=%u", r);
+}
+
 void Splash(Pond& p) {
     p.phase = Phase::Biting;
-    if (p.splashOut.IsOpen()) {
-        MMRESULT r = p.splashOut.PlayNow(pond::MakeSplash(p.opt.splashAmp, p.opt.splashMs, p.rng));
-        if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutWrite code=%u", r);
-    }
+    PlaySplash(p, p.splashOut);
     p.splashTick = GetTickCount();
     p.windowEnd = p.splashTick + DWORD(p.opt.biteWindowMs);
     p.log.Event("splash", "n=%d amp=%d ms=%d", p.castNo, p.opt.splashAmp, p.opt.splashMs);
@@ -402,10 +406,7 @@ void TickNeighbour(Pond& p, DWORD now) {
         Present(p);
     } else if (p.other == Pond::Other::Out && int32_t(now - p.otherBite) >= 0) {
         p.other = Pond::Other::Biting;
-        if (p.neighbourOut.IsOpen()) {
-            MMRESULT r = p.neighbourOut.PlayNow(pond::MakeSplash(p.opt.splashAmp, p.opt.splashMs, p.rng));
-            if (r != MMSYSERR_NOERROR) p.log.Event("audio_error", "call=waveOutWrite code=%u", r);
-        }
+        PlaySplash(p, p.neighbourOut);
         p.otherSplash = GetTickCount();
         p.otherGone = p.otherSplash + DWORD(p.opt.biteWindowMs);
         p.log.Event("neighbour_splash", "k=%d amp=%d ms=%d", p.otherNo, p.opt.splashAmp, p.opt.splashMs);
