@@ -14,28 +14,34 @@ const char* FirstCueName(FirstCue c) {
     return "";
 }
 
-bool BiteJudge::Pass(BiteRule rule, bool sound, bool sight, uint32_t now) {
-    if (sound) {
-        if (!soundOn_ || !soundSeen_) soundOnset_ = now;
-        soundSeen_ = true;
-        soundLast_ = now;
-    }
-    if (sight) {
-        if (!sightOn_ || !sightSeen_) sightOnset_ = now;
-        sightSeen_ = true;
-        sightLast_ = now;
-    }
-    soundOn_ = sound;
-    sightOn_ = sight;
+BiteVerdict BiteJudge::Pass(BiteRule rule, BiteCues c, uint32_t now) {
+    if (rule == BiteRule::Sound) c.sight = c.gone = false;  // the picture is not watched
+    // Only a cue coming on is an event: one that has stayed on since an earlier pass says nothing
+    // about now (a vanished bobber stays gone while another angler's splash comes and goes).
+    const bool soundOnset = c.sound && !prev_.sound;
+    const bool goneOnset = c.gone && !prev_.gone;
+    const bool sightOnset = (c.sight && !prev_.sight) || goneOnset;
+    if (soundOnset) { soundSeen_ = true; soundOnset_ = now; }
+    if (sightOnset) { sightSeen_ = true; sightOnset_ = now; }
+    if (goneOnset) { goneSeen_ = true; goneOnset_ = now; }
+    prev_ = c;
+
     switch (rule) {
         case BiteRule::SoundAndSight:
-            // Whichever comes second makes the bite, as long as the other was on lately.
-            return (sound && sightSeen_ && Within(now, sightLast_)) ||
-                   (sight && soundSeen_ && Within(now, soundLast_));
-        case BiteRule::SoundOrSight: return sound || sight;
-        case BiteRule::Sound: break;
+            // Whichever comes on second makes the bite, when the other came on lately.
+            if ((soundOnset && sightSeen_ && Within(now, sightOnset_)) ||
+                (sightOnset && soundSeen_ && Within(now, soundOnset_)))
+                return BiteVerdict::Bite;
+            break;
+        case BiteRule::SoundOrSight:
+            // The motion alone is a bite; a bobber that merely went is not (below).
+            if (c.sound || c.sight) return BiteVerdict::Bite;
+            break;
+        case BiteRule::Sound: return c.sound ? BiteVerdict::Bite : BiteVerdict::None;
     }
-    return sound;
+    // Gone for the whole pair window and nothing made it a bite: the cast is over.
+    if (c.gone && goneSeen_ && !Within(now, goneOnset_)) return BiteVerdict::CastOver;
+    return BiteVerdict::None;
 }
 
 FirstCue BiteJudge::First() const {

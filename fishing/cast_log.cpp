@@ -16,6 +16,7 @@ const char* CastResultName(CastResult r) {
         case CastResult::DeviceFailed: return "device failed";
         case CastResult::DeviceLost: return "device lost";
         case CastResult::TwoBobbers: return "two bobbers";
+        case CastResult::BobberGone: return "bobber gone";
     }
     return "stopped";
 }

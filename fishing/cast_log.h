@@ -21,6 +21,7 @@ enum class CastResult : int {
     DeviceFailed,    // the run ended because the recording device could not be opened
     DeviceLost,      // the run ended because the recording device went away
     TwoBobbers,      // two bobbers landed before the search: ours could not be told, cast again
+    BobberGone,      // our bobber went with no splash near it (fish escaped, line ran out): no click
 };
 
 struct CastRecord {

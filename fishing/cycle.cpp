@@ -318,24 +318,38 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     const bool sound = host_.CheckBite(watchSight);
     // Under the sound alone the sight decides nothing and is not looked at (the host reports no
     // cue), so the default rule costs no more than before it existed.
-    const bool sight = watchSight && host_.SightCue();
-    const bool bite = judge_.Pass(rule, sound, sight, host_.TickCount());
+    BiteCues cues;
+    cues.sound = sound;
+    cues.sight = watchSight && host_.SightCue();
+    cues.gone = watchSight && host_.SightGone();
+    const BiteVerdict verdict = judge_.Pass(rule, cues, host_.TickCount());
     cast_.peak = std::max(cast_.peak, host_.LastBiteLevel());
+    if (verdict == BiteVerdict::CastOver) {
+        // Our bobber went with no splash near it: the fish escaped or the line ran out. Nothing
+        // is left to click, and waiting out the keep time would only lose the time of a cast.
+        return CastWithoutBite(CastResult::BobberGone, end);
+    }
+    const bool bite = verdict == BiteVerdict::Bite;
     if (bite) cast_.biteTick = host_.TickCount();
     if (bite && Loot(end) == Step::End) return Step::End;
     // Follows the loot in the same pass: a loot that ends after the time-out counts both ways.
     // A negative keep time compares as a huge unsigned one, i.e. no practical limit.
     if (static_cast<uint32_t>(host_.TickCount() - run_.m_dwCastTick) >
         static_cast<uint32_t>(static_cast<int32_t>(s_.m_iKeepTime))) {
-        FW_LIVE();
-        ++run_.m_iFailCount;
-        run_.m_iState = STATE_CAST;
-        const bool listened = cast_.open;  // false when the loot closed it
-        const int32_t peak = cast_.peak;
-        EndCast(CastResult::NoBite);  // nothing when the loot closed it
-        if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
-        if (listened) return QuietCast(peak, end);
+        return CastWithoutBite(CastResult::NoBite, end);
     }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::CastWithoutBite(CastResult why, CycleEnd* end) {
+    FW_LIVE();
+    ++run_.m_iFailCount;
+    run_.m_iState = STATE_CAST;
+    const bool listened = cast_.open;  // false when the loot closed it
+    const int32_t peak = cast_.peak;
+    EndCast(why);  // nothing when the loot closed it
+    if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
+    if (listened) return QuietCast(peak, end);
     return Step::Go;
 }
 

@@ -100,6 +100,9 @@ public:
     // bobber has left its rest; false when that pass did not watch the sight. The host learns the
     // rest anew after every ResetBobber.
     virtual bool SightCue() { return false; }
+    // Our bobber has gone from the patch the last CheckBite looked at, after its rest was learnt
+    // (pulled under, or the cast is over); false when that pass did not watch the sight.
+    virtual bool SightGone() { return false; }
     // The louder of the two levels the last CheckBite compared; -1 when unknown.
     virtual int32_t LastBiteLevel() { return -1; }
     // True when the levels come from a Core Audio endpoint (a capture device or loopback). One
@@ -198,6 +201,9 @@ private:
     Step SeekBlock(CycleEnd* end, bool* passDone);
     Step CastAgain(CastResult why, CycleEnd* end);
     Step ListenBlock(CycleEnd* end);
+    // A cast that listened and ends without a bite (keep time out, our bobber gone): "失败", the
+    // record, the deaf-run count; the next pass casts.
+    Step CastWithoutBite(CastResult why, CycleEnd* end);
     Step Loot(CycleEnd* end);
     Step ScreenChanged(CycleEnd* end);
     Step GameElevated(CycleEnd* end);

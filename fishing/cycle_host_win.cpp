@@ -82,7 +82,11 @@ bool CWin32CycleHost::CheckBite(bool watchSight) {
     cv::Mat mask;
     const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview,
                                   watchSight ? &mask : nullptr);
-    sightCue_ = watchSight && sight_.Observe(mask, GetTickCount()).cue;
+    const SightReading reading = watchSight ? sight_.Observe(mask, GetTickCount()) : SightReading{};
+    // A bobber that has gone shows no motion: its going is a cue of its own, which the bite rule
+    // pairs with a splash or takes for the end of the cast.
+    sightGone_ = reading.gone;
+    sightCue_ = reading.cue && !reading.gone;
     if (bite && latency_marks::Enabled()) latency_marks::Mark("bite");
     return bite;
 }

@@ -108,6 +108,7 @@ public:
         bobber_.ResetBox();
         sight_.Reset();
         sightCue_ = false;
+        sightGone_ = false;
     }
     bool FindBobber() override;
     void WatchLanding() override;
@@ -115,6 +116,7 @@ public:
     CycleRect BobberBox() override;
     bool CheckBite(bool watchSight) override;
     bool SightCue() override { return sightCue_; }
+    bool SightGone() override { return sightGone_; }
     int32_t LastBiteLevel() override { return lastLevel_; }
     bool LevelsFromEndpoint() override { return setup_.endpointLevels; }
     CycleRect GameRect() override;
@@ -166,7 +168,8 @@ private:
     int32_t shownRight_ = INT32_MIN;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
-    bool sightCue_ = false;          // what it said of the last bite check's patch
+    bool sightCue_ = false;          // what it said of the last bite check's patch: moved ...
+    bool sightGone_ = false;         // ... or gone
     bool reasonWritten_ = false;     // a line with the stop's reason has been written
     // The panel's controls the worker reads or draws into, looked up once per run: the run time
     // is compared on nearly every pass, and every lookup asks the system for the dialog's list

@@ -11,8 +11,8 @@
 
 namespace {
 
-// One pass of the listen loop: at `t` ms the sound and the sight are as given.
-struct Pass { uint32_t t; bool sound, sight; };
+// One pass of the listen loop: at `t` ms the cues are as given.
+struct Pass { uint32_t t; bool sound, sight, gone; };
 
 struct Scenario {
     const char* name;
@@ -20,10 +20,10 @@ struct Scenario {
 };
 
 // The passes come every 10 ms; a cue that is on stays on for a few passes, as a splash and a
-// plunge do.
-std::vector<Pass> On(uint32_t from, uint32_t to, bool sound, bool sight) {
+// plunge do, and a bobber that has gone stays gone.
+std::vector<Pass> On(uint32_t from, uint32_t to, bool sound, bool sight, bool gone = false) {
     std::vector<Pass> out;
-    for (uint32_t t = from; t < to; t += 10) out.push_back({t, sound, sight});
+    for (uint32_t t = from; t < to; t += 10) out.push_back({t, sound, sight, gone});
     return out;
 }
 std::vector<Pass> Join(std::vector<Pass> a, const std::vector<Pass>& b) {
@@ -45,32 +45,56 @@ TEST(BiteRule, EachRuleAgainstEachMixOfCues) {
         {"both, too far apart", Join(Join(Join(On(0, 1000, false, false), On(1000, 1050, false, true)),
                                           On(1050, 1000 + W + 60, false, false)),
                                      On(1000 + W + 60, 1000 + W + 200, true, false))},
+        // The fault of a vanished bobber: its sight stays on, another angler's splash comes 2.2 s on.
+        {"sight stayed on, a sound comes later",
+         Join(Join(Join(On(0, 1000, false, false), On(1000, 3200, false, true)), On(3200, 3400, true, true)),
+              On(3400, 4000, false, true))},
+        {"bobber vanished, no sound", Join(On(0, 1000, false, false), On(1000, 3000, false, false, true))},
+        {"bobber vanished with a splash", Join(Join(On(0, 1000, false, false), On(1000, 1090, false, false, true)),
+                                               On(1090, 1400, true, false, true))},
+        // Pulled under: it bobs first, then goes, and the splash follows its going.
+        {"bobber moved, went under, then a splash",
+         Join(Join(Join(On(0, 1000, false, false), On(1000, 1800, false, true)), On(1800, 1900, false, false, true)),
+              On(1900, 2200, true, false, true))},
     };
-    struct Expect { const char* scenario; int rule; int biteAt; const char* first; int gap; };
-    // biteAt: the first pass the rule calls a bite, -1 for none. first/gap: what the record says
-    // once the scenario has run out (the same under every rule).
+    // verdict: the first verdict other than None that the rule gives ("bite", "over" or "" for
+    // none) and `at`, its pass. first/gap: what the record says once the scenario has run out.
+    struct Expect { const char* scenario; int rule; const char* verdict; int at; const char* first; int gap; };
+    const int pairedOver = int(1000 + W + 10);  // the first pass that is more than W after 1000
     const Expect table[] = {
-        {"neither", 0, -1, "", -1},
-        {"neither", 1, -1, "", -1},
-        {"neither", 2, -1, "", -1},
-        {"sound only", 0, 1000, "sound", -1},
-        {"sound only", 1, -1, "sound", -1},
-        {"sound only", 2, 1000, "sound", -1},
-        {"sight only", 0, -1, "sight", -1},
-        {"sight only", 1, -1, "sight", -1},
-        {"sight only", 2, 1000, "sight", -1},
-        {"both in the same pass", 0, 1000, "both", 0},
-        {"both in the same pass", 1, 1000, "both", 0},
-        {"both in the same pass", 2, 1000, "both", 0},
-        {"sight, then sound 90 ms later", 0, 1090, "sight", 90},
-        {"sight, then sound 90 ms later", 1, 1090, "sight", 90},
-        {"sight, then sound 90 ms later", 2, 1000, "sight", 90},
-        {"sound, then sight 40 ms later", 0, 1000, "sound", 40},
-        {"sound, then sight 40 ms later", 1, 1040, "sound", 40},
-        {"sound, then sight 40 ms later", 2, 1000, "sound", 40},
-        {"both, too far apart", 0, int(1000 + W + 60), "sight", int(W + 60)},
-        {"both, too far apart", 1, -1, "sight", int(W + 60)},
-        {"both, too far apart", 2, 1000, "sight", int(W + 60)},
+        {"neither", 0, "", -1, "", -1},
+        {"neither", 1, "", -1, "", -1},
+        {"neither", 2, "", -1, "", -1},
+        {"sound only", 0, "bite", 1000, "sound", -1},
+        {"sound only", 1, "", -1, "sound", -1},
+        {"sound only", 2, "bite", 1000, "sound", -1},
+        {"sight only", 0, "", -1, "", -1},
+        {"sight only", 1, "", -1, "sight", -1},
+        {"sight only", 2, "bite", 1000, "sight", -1},
+        {"both in the same pass", 0, "bite", 1000, "sound", -1},
+        {"both in the same pass", 1, "bite", 1000, "both", 0},
+        {"both in the same pass", 2, "bite", 1000, "both", 0},
+        {"sight, then sound 90 ms later", 0, "bite", 1090, "sound", -1},
+        {"sight, then sound 90 ms later", 1, "bite", 1090, "sight", 90},
+        {"sight, then sound 90 ms later", 2, "bite", 1000, "sight", 90},
+        {"sound, then sight 40 ms later", 0, "bite", 1000, "sound", -1},
+        {"sound, then sight 40 ms later", 1, "bite", 1040, "sound", 40},
+        {"sound, then sight 40 ms later", 2, "bite", 1000, "sound", 40},
+        {"both, too far apart", 0, "bite", int(1000 + W + 60), "sound", -1},
+        {"both, too far apart", 1, "", -1, "sight", int(W + 60)},
+        {"both, too far apart", 2, "bite", 1000, "sight", int(W + 60)},
+        {"sight stayed on, a sound comes later", 0, "bite", 3200, "sound", -1},
+        {"sight stayed on, a sound comes later", 1, "", -1, "sight", 2200},
+        {"sight stayed on, a sound comes later", 2, "bite", 1000, "sight", 2200},
+        {"bobber vanished, no sound", 0, "", -1, "", -1},
+        {"bobber vanished, no sound", 1, "over", pairedOver, "sight", -1},
+        {"bobber vanished, no sound", 2, "over", pairedOver, "sight", -1},
+        {"bobber vanished with a splash", 0, "bite", 1090, "sound", -1},
+        {"bobber vanished with a splash", 1, "bite", 1090, "sight", 90},
+        {"bobber vanished with a splash", 2, "bite", 1090, "sight", 90},
+        {"bobber moved, went under, then a splash", 0, "bite", 1900, "sound", -1},
+        {"bobber moved, went under, then a splash", 1, "bite", 1900, "sight", 100},
+        {"bobber moved, went under, then a splash", 2, "bite", 1000, "sight", 100},
     };
     for (const Expect& e : table) {
         const Scenario* sc = nullptr;
@@ -79,11 +103,21 @@ TEST(BiteRule, EachRuleAgainstEachMixOfCues) {
         ASSERT_NE(nullptr, sc);
         SCOPED_TRACE(std::string(e.scenario) + ", rule " + std::to_string(e.rule));
         BiteJudge judge;
-        int biteAt = -1;
-        for (const Pass& p : sc->passes)
-            if (judge.Pass(BiteRuleFromSetting(e.rule), p.sound, p.sight, 700000 + p.t) && biteAt < 0)
-                biteAt = int(p.t);
-        EXPECT_EQ(e.biteAt, biteAt);
+        std::string verdict;
+        int at = -1;
+        for (const Pass& p : sc->passes) {
+            BiteCues c;
+            c.sound = p.sound;
+            c.sight = p.sight;
+            c.gone = p.gone;
+            const BiteVerdict v = judge.Pass(BiteRuleFromSetting(e.rule), c, 700000 + p.t);
+            if (v != BiteVerdict::None && at < 0) {
+                verdict = v == BiteVerdict::Bite ? "bite" : "over";
+                at = int(p.t);
+            }
+        }
+        EXPECT_EQ(e.verdict, verdict);
+        EXPECT_EQ(e.at, at);
         EXPECT_STREQ(e.first, FirstCueName(judge.First()));
         EXPECT_EQ(e.gap, judge.GapMs());
     }
@@ -101,10 +135,16 @@ TEST(BiteRule, SettingValuesOutsideTheListMeanTheSoundAlone) {
 // before our own bite does not make the sound "first by 4 s".
 TEST(BiteRule, TheRecordComparesTheLatestOnsets) {
     BiteJudge judge;
-    judge.Pass(BiteRule::SoundAndSight, true, false, 1000);   // their splash
-    judge.Pass(BiteRule::SoundAndSight, false, false, 1100);
-    judge.Pass(BiteRule::SoundAndSight, false, true, 5000);   // our plunge
-    EXPECT_TRUE(judge.Pass(BiteRule::SoundAndSight, true, true, 5080));
+    const auto pass = [&](bool sound, bool sight, uint32_t t) {
+        BiteCues c;
+        c.sound = sound;
+        c.sight = sight;
+        return judge.Pass(BiteRule::SoundAndSight, c, t);
+    };
+    pass(true, false, 1000);   // their splash
+    pass(false, false, 1100);
+    pass(false, true, 5000);   // our plunge
+    EXPECT_EQ(BiteVerdict::Bite, pass(true, true, 5080));
     EXPECT_EQ(FirstCue::Sight, judge.First());
     EXPECT_EQ(80, judge.GapMs());
     judge.Reset();

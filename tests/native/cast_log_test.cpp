@@ -24,6 +24,8 @@ TEST(CastLogLine, FieldsAndEmptyUnknowns) {
          "2026-03-07 09:05:01,0.0,bobber not found,,,,,,"},
         {{3000, CastResult::TwoBobbers, false, {}, -1, -1},
          "2026-03-07 09:05:01,3.0,two bobbers,,,,,,"},
+        {{8200, CastResult::BobberGone, true, {90, 91}, 210, -1, FirstCue::Sight, -1},
+         "2026-03-07 09:05:01,8.2,bobber gone,90,91,210,,sight,"},
         {{3600000, CastResult::ScreenChange, false, {}, -1, -1},
          "2026-03-07 09:05:01,3600.0,screen change,,,,,,"},
         {{4294967295u, CastResult::Stopped, true, {3, 4}, 0, -1, FirstCue::Together, 0},

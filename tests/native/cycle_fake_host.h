@@ -35,6 +35,7 @@ public:
     int32_t level = 0;                           // audio level seen by CheckBite (records)
     std::function<int32_t(uint32_t sinceCast)> levelAt;  // overrides `level` when set
     std::function<bool(uint32_t sinceCast)> sightAt;     // the sight cue; none when unset
+    std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
@@ -132,6 +133,7 @@ public:
     int32_t LastBiteLevel() override { return lastLevel; }
     bool LandingAmbiguous() override { return ambiguous && run ? ambiguous(now - run->m_dwCastTick) : false; }
     bool SightCue() override { return sightAt && run ? sightAt(now - run->m_dwCastTick) : false; }
+    bool SightGone() override { return goneAt && run ? goneAt(now - run->m_dwCastTick) : false; }
     bool LevelsFromEndpoint() override { return endpoint; }
     CycleRect GameRect() override { return game; }
 

@@ -279,6 +279,45 @@ TEST(CycleListen, FailureAfterKeepTime) {
     EXPECT_EQ(L"1", r.host.texts[IDC_FAIL_COUNT]);
 }
 
+// Our bobber goes 6 s after the cast. Under a rule that watches the picture and with no splash
+// within half a second of its going, the cast is over: no click, "失败", the record says why, and
+// the next cast follows at once instead of after "持续". With a splash 100 ms after its going it
+// was pulled under: a bite. With the sound alone the picture is not watched.
+TEST(CycleListen, VanishedBobberEndsTheCastAtOnce) {
+    struct Row { int rule; bool splash; int catches; CastResult result; uint32_t nextCastBefore; };
+    const uint32_t gone = 6000, W = BiteJudge::kPairWindowMs;
+    const Row rows[] = {
+        {1, false, 0, CastResult::BobberGone, gone + W + 50},
+        {2, false, 0, CastResult::BobberGone, gone + W + 50},
+        {1, true, 1, CastResult::Catch, 20000},
+        {0, false, 0, CastResult::NoBite, 20000 + 50},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("rule " + std::to_string(row.rule) + (row.splash ? ", splash" : ""));
+        Rig r;
+        r.s.m_iBiteRule = row.rule;
+        r.s.m_iKeepTime = 20000;
+        r.host.levelAt = [&](uint32_t since) -> int32_t {
+            const bool splash = row.splash && r.run.m_iCastCount == 1 && since >= gone + 100 && since < gone + 400;
+            return splash ? 9000 : 200;
+        };
+        r.host.goneAt = [&](uint32_t since) { return r.run.m_iCastCount == 1 && since >= gone; };
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 2; }));
+        EXPECT_EQ(row.catches, r.run.m_iSuccessCount);
+        EXPECT_EQ(row.catches, r.host.Count("loot 0,0"));
+        EXPECT_EQ(1 - row.catches, r.run.m_iFailCount);
+        EXPECT_EQ(0, r.run.m_iAbnormalCount);
+        ASSERT_EQ(1u, r.host.records.size());
+        EXPECT_EQ(row.result, r.host.records[0].result);
+        const uint32_t second = r.host.Find("key 1", 2)->tick - r.host.Find("key 1")->tick;
+        EXPECT_LT(second, row.nextCastBefore);
+        if (row.result == CastResult::BobberGone) {
+            EXPECT_GT(second, gone + W);
+            EXPECT_EQ(L"1", r.host.texts[IDC_FAIL_COUNT]);
+        }
+    }
+}
+
 // The loot: target arithmetic, loot key split, pauses, and both end points of the cursor.
 TEST(CycleLoot, TargetKeySplitAndParking) {
     struct Row {
