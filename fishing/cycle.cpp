@@ -272,7 +272,7 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         // Before the search: the first bobber to land after our cast is ours, not one that
         // another angler casts later (or had out already).
         if (watchDue) {
-            host_.WatchLanding();
+            host_.WatchLanding(since);
             nextWatch_ = since + kLandingWatchPeriod;
         }
     } else if (host_.LandingAmbiguous()) {

@@ -86,10 +86,11 @@ public:
     virtual void ScanBeforeCast() = 0;
     virtual void ResetBobber() = 0;                 // m_rcBobber and m_iFindCount to 0
     virtual bool FindBobber() = 0;
-    // Between the cast and the search: notes where the first new spot lands (vision/bobber_finder.h).
-    virtual void WatchLanding() {}
-    // Two bobbers landed before the search, so which one is ours cannot be told (the cycle then
-    // casts again at once rather than risk clicking another angler's bobber).
+    // Between the cast and the search (`sinceCastMs` after the cast key): notes where and when new
+    // spots land (vision/bobber_finder.h).
+    virtual void WatchLanding(uint32_t /*sinceCastMs*/) {}
+    // Two bobbers landed before the search and their landing times did not tell which one is ours
+    // (the cycle then casts again at once rather than risk clicking another angler's bobber).
     virtual bool LandingAmbiguous() { return false; }
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     // Also shows the levels in 1009/1042. `watchSight`: the bite rule looks at the picture, so

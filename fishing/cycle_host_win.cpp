@@ -60,8 +60,8 @@ bool CWin32CycleHost::FindBobber() {
     return ::FindBobber(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_, &preview);
 }
 
-void CWin32CycleHost::WatchLanding() {
-    if (capture_.Ready()) ::WatchLanding(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_);
+void CWin32CycleHost::WatchLanding(uint32_t sinceCastMs) {
+    if (capture_.Ready()) ::WatchLanding(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_, sinceCastMs);
 }
 
 CycleRect CWin32CycleHost::BobberBox() {

@@ -111,7 +111,7 @@ public:
         sightGone_ = false;
     }
     bool FindBobber() override;
-    void WatchLanding() override;
+    void WatchLanding(uint32_t sinceCastMs) override;
     bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
     CycleRect BobberBox() override;
     bool CheckBite(bool watchSight) override;

@@ -136,14 +136,15 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     return found;
 }
 
-void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state) {
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs) {
     if (state.m_bAmbiguous) return;
     cv::Mat mask = BuildColourMask(afterCast, 1, s);
     if (mask.empty()) return;
     auto near = [](cv::Point a, cv::Point b) {
         return std::abs(a.x - b.x) <= kOwnBobberReach && std::abs(a.y - b.y) <= kOwnBobberReach;
     };
-    // The new spots of this picture: not near a spot of before the cast.
+    // The new spots of this picture: not near a spot of before the cast, nor near a bobber that
+    // landed in this cast and was told apart as another angler's.
     std::vector<cv::Point> fresh;
     ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
@@ -152,11 +153,14 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
         const cv::Point at(x, y);
         for (const cv::Point& old : state.m_arrPreCastSpots)
             if (near(at, old)) return;
+        for (const cv::Point& other : state.m_arrOthers)
+            if (near(at, other)) return;
         fresh.push_back(at);
     });
     // One candidate place at a time, kept while it shows in picture after picture; known once it
-    // showed twice. `ignore`: the place already known, which is no candidate.
-    auto follow = [&](bool& seen, cv::Point& at, const cv::Point* ignore) -> bool {
+    // showed twice. `ignore`: the place already known, which is no candidate. `ms`: when the
+    // candidate first showed.
+    auto follow = [&](bool& seen, cv::Point& at, uint32_t& ms, const cv::Point* ignore) -> bool {
         const cv::Point* next = nullptr;
         for (const cv::Point& f : fresh) {
             if (ignore && near(f, *ignore)) continue;
@@ -167,17 +171,37 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
             if (!next) next = &f;
         }
         seen = next != nullptr;  // gone again (or nothing yet): the next spot to show is the candidate
-        if (next) at = *next;
+        if (next) {
+            at = *next;
+            ms = sinceCastMs;
+        }
         return false;
     };
     if (!state.m_bOwnKnown) {
-        if (follow(state.m_bLandingSeen, state.m_ptLanding, nullptr)) {
+        if (follow(state.m_bLandingSeen, state.m_ptLanding, state.m_msLanding, nullptr)) {
             state.m_bOwnKnown = true;
             state.m_ptOwn = state.m_ptLanding;
+            state.m_msOwn = state.m_msLanding;
+            state.m_iLandings = 1;
         }
         return;
     }
-    if (follow(state.m_bSecondSeen, state.m_ptSecond, &state.m_ptOwn)) state.m_bAmbiguous = true;
+    if (!follow(state.m_bSecondSeen, state.m_ptSecond, state.m_msSecond, &state.m_ptOwn)) return;
+    ++state.m_iLandings;
+    state.m_bSecondSeen = false;
+    switch (state.m_landingDelay.Choose(state.m_msOwn, state.m_msSecond)) {
+        case LandingPick::First:
+            state.m_arrOthers.push_back(state.m_ptSecond);
+            break;
+        case LandingPick::Second:
+            state.m_arrOthers.push_back(state.m_ptOwn);
+            state.m_ptOwn = state.m_ptSecond;
+            state.m_msOwn = state.m_msSecond;
+            break;
+        case LandingPick::Neither:
+            state.m_bAmbiguous = true;
+            break;
+    }
 }
 
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
@@ -218,5 +242,10 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
             averaged = true;
         }
     });
+    // Our bobber found, and it was the only one to land: its landing time is ours for sure.
+    if (averaged && !state.m_bDelayLearnt && state.m_iLandings == 1) {
+        state.m_landingDelay.Learn(state.m_msOwn);
+        state.m_bDelayLearnt = true;
+    }
     return averaged;
 }

@@ -7,6 +7,7 @@
 
 #include "common/settings.h"
 #include "common/shared_value.h"
+#include "vision/landing_delay.h"
 
 class IVisionPreview;
 struct CvMemStorage;
@@ -47,14 +48,27 @@ struct BobberState {
     // and is never averaged into our box.
     bool m_bOwnKnown = false;
     cv::Point m_ptOwn;
-    // A spot that has just landed and waits for the next picture to confirm it (WatchLanding).
+    // A spot that has just landed and waits for the next picture to confirm it (WatchLanding),
+    // with the time after the cast key it first showed.
     bool m_bLandingSeen = false;
     cv::Point m_ptLanding;
-    // A second bobber landed before the search as well: which of the two is ours cannot be told,
-    // so this cast's bobber is never found (the cycle casts again when its search would begin).
+    uint32_t m_msLanding = 0;
+    // When our bobber landed (ms after the cast key), and how many bobbers landed before the
+    // search; spots that landed then and were told apart as another angler's by their time.
+    uint32_t m_msOwn = 0;
+    int m_iLandings = 0;
+    std::vector<cv::Point> m_arrOthers;
+    // A second bobber landed before the search as well, and its landing time did not tell which
+    // of the two is ours: this cast's bobber is never found (the cycle casts again when its search
+    // would begin).
     bool m_bAmbiguous = false;
     bool m_bSecondSeen = false;
     cv::Point m_ptSecond;
+    uint32_t m_msSecond = 0;
+    // How long after the cast key our bobber lands, learnt over the run's casts (never reset by
+    // ResetBox), and whether this cast has taught it already.
+    LandingDelay m_landingDelay;
+    bool m_bDelayLearnt = false;
     // Working memory of the contour searches of ScanBeforeCast and FindBobber (worker thread
     // only); holds nothing between two searches.
     ContourStorage m_contours;
@@ -65,8 +79,11 @@ struct BobberState {
         m_iFindCount = 0;
         m_bOwnKnown = false;
         m_bLandingSeen = false;
+        m_iLandings = 0;
+        m_arrOthers.clear();
         m_bAmbiguous = false;
         m_bSecondSeen = false;
+        m_bDelayLearnt = false;
     }
 };
 
@@ -85,19 +102,22 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y);
 // smoothed. True when at least one was recorded.
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 
-// Watches the water between the cast and the search, so that "first" means first to land: the
-// first new spot (as FindBobber sees spots, and further than kOwnBobberReach from every spot seen
-// before the cast, which another angler's bobber rocking or biting there would be) that is still
-// there in the next picture becomes our bobber's place. A second one that lands (and stays) before
-// the search makes the cast ambiguous: another angler cast at the same moment, and the order in
-// which the two showed does not tell whose is whose. FindBobber then finds nothing.
-void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state);
+// Watches the water between the cast and the search (`sinceCastMs` after the cast key), so that
+// "first" means first to land: the first new spot (as FindBobber sees spots, and further than
+// kOwnBobberReach from every spot seen before the cast, which another angler's bobber rocking or
+// biting there would be) that is still there in the next picture becomes our bobber's place. A
+// second one that lands (and stays) before the search means another angler cast at about the same
+// moment, and the order in which the two showed does not tell whose is whose; their landing times
+// may (m_landingDelay): the one that fits our delay when only one does stays ours, the other is
+// another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds nothing.
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
 // of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px
 // (on both axes) of the first new spot since the reset (our bobber; when one picture brings
 // several at once, the first the contour search lists); true when during this call the count reached
-// m_iAllFindFloatTimes and the box was averaged. With m_bTestFloat set the mask is shown in
+// m_iAllFindFloatTimes and the box was averaged. A cast whose bobber is found that way after
+// exactly one bobber landed teaches m_landingDelay its landing time. With m_bTestFloat set the mask is shown in
 // frame 1006 through the preview (which may be null).
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
                 IVisionPreview* preview);

@@ -242,22 +242,22 @@ TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
 
     cv::Mat plunge = Picture();
     Spot(plunge, 150, 34);                    // their bite: 4 px down
-    WatchLanding(plunge, s, st);
+    WatchLanding(plunge, s, st, 50);
     EXPECT_FALSE(st.m_bOwnKnown);
     EXPECT_FALSE(st.m_bLandingSeen) << "a spot seen before the cast does not land";
 
     cv::Mat glint = Picture();
     Spot(glint, 20, 20);                      // shows once
-    WatchLanding(glint, s, st);
+    WatchLanding(glint, s, st, 100);
     EXPECT_TRUE(st.m_bLandingSeen);
     cv::Mat ours = Picture();
     Spot(ours, 100, 80);
-    WatchLanding(ours, s, st);
+    WatchLanding(ours, s, st, 150);
     EXPECT_FALSE(st.m_bOwnKnown) << "the glint was not there again";
     cv::Mat oursAgain = Picture();
     Spot(oursAgain, 100, 81);
     Spot(oursAgain, 40, 60);                  // a second angler casts meanwhile
-    WatchLanding(oursAgain, s, st);
+    WatchLanding(oursAgain, s, st, 200);
     ASSERT_TRUE(st.m_bOwnKnown);
     EXPECT_EQ(cv::Point(100, 81), st.m_ptOwn);
 
@@ -281,10 +281,11 @@ TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
 // landed), so neither is clicked; a spot that shows in one picture only changes nothing.
 TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
     st.ResetBox();
+    uint32_t ms = 0;
     auto watch = [&](std::vector<cv::Point> spots) {
         cv::Mat img = Picture();
         for (const cv::Point& p : spots) Spot(img, p.x, p.y);
-        WatchLanding(img, s, st);
+        WatchLanding(img, s, st, ms += 50);
     };
     watch({{60, 40}});
     watch({{61, 40}});
@@ -302,6 +303,87 @@ TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
     st.ResetBox();
     EXPECT_FALSE(st.m_bAmbiguous) << "the next cast starts afresh";
     EXPECT_TRUE(FindBobber(search, s, st, nullptr));
+}
+
+// The landing-time choice: learnt from single landings 750..1000 ms after the cast key (median
+// 850, tolerance 150 + the second largest distance from it, 100: 600..1100 ms fits).
+TEST(LandingDelayChoice, OnlyTheOneThatFitsIsChosen) {
+    LandingDelay d;
+    const uint32_t learnt[] = {800, 750, 850, 900, 1000, 950, 820};
+    for (int i = 0; i < LandingDelay::kMinLearnt - 1; ++i) d.Learn(learnt[i]);
+    EXPECT_EQ(LandingPick::Neither, d.Choose(850, 2500)) << "nothing learnt yet: as ever, cast again";
+    for (int i = LandingDelay::kMinLearnt - 1; i < 7; ++i) d.Learn(learnt[i]);
+    ASSERT_EQ(850u, d.TypicalMs());
+    ASSERT_EQ(250u, d.ToleranceMs());
+    struct Case { const char* what; uint32_t first, second; LandingPick pick; };
+    const Case cases[] = {
+        {"ours first, theirs late", 900, 2400, LandingPick::First},
+        {"theirs first, ours next", 120, 1050, LandingPick::Second},
+        {"both fit", 700, 1000, LandingPick::Neither},
+        {"none fits", 100, 2600, LandingPick::Neither},
+        {"at the edges", 600, 1101, LandingPick::First},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pick, d.Choose(c.first, c.second)) << c.what;
+    // A single stray landing (a stall) does not stretch the tolerance to reach it; the kept ones
+    // are the latest.
+    d.Learn(2900);
+    EXPECT_EQ(875u, d.TypicalMs());
+    EXPECT_EQ(275u, d.ToleranceMs());
+    EXPECT_FALSE(d.Fits(2900));
+    for (int i = 0; i < LandingDelay::kKeep; ++i) d.Learn(400);
+    EXPECT_EQ(400u, d.TypicalMs());
+    EXPECT_EQ(LandingDelay::kFloorMs, d.ToleranceMs());
+}
+
+// Through the watch: casts with one landing teach the delay as their bobber is found; then in a
+// cast where another angler's bobber lands first (200 ms after our key) and ours next (900 ms),
+// ours is kept, theirs never joins the box and is no candidate again; a cast with a landing that
+// was not found teaches nothing.
+TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
+    s.m_iAllFindFloatTimes = 1;
+    auto picture = [&](std::vector<cv::Point> spots) {
+        cv::Mat img = Picture();
+        for (const cv::Point& p : spots) Spot(img, p.x, p.y);
+        return img;
+    };
+    for (uint32_t ms : {850u, 900u, 950u, 800u, 900u}) {
+        st.ResetBox();
+        cv::Mat a = picture({{60, 40}}), b = picture({{60, 41}}), c = picture({{60, 40}});
+        WatchLanding(a, s, st, ms);
+        WatchLanding(b, s, st, ms + 50);
+        ASSERT_TRUE(FindBobber(c, s, st, nullptr));
+        ASSERT_TRUE(FindBobber(c, s, st, nullptr));  // a later search of the same cast learns nothing more
+    }
+    ASSERT_TRUE(st.m_landingDelay.Learnt());
+    EXPECT_EQ(900u, st.m_landingDelay.TypicalMs());
+
+    st.ResetBox();
+    const std::pair<uint32_t, std::vector<cv::Point>> watch[] = {
+        {200, {{120, 20}}}, {250, {{121, 20}}},                // theirs lands
+        {900, {{121, 20}, {60, 40}}}, {950, {{120, 21}, {60, 41}}},  // ours lands
+        {1500, {{120, 20}, {60, 40}}}, {1550, {{121, 21}, {60, 40}}},
+    };
+    for (const auto& w : watch) {
+        cv::Mat img = picture(w.second);
+        WatchLanding(img, s, st, w.first);
+    }
+    EXPECT_FALSE(st.m_bAmbiguous);
+    EXPECT_EQ(cv::Point(60, 41), st.m_ptOwn);
+    EXPECT_EQ(2, st.m_iLandings);
+    cv::Mat search = picture({{120, 20}, {60, 40}});
+    ASSERT_TRUE(FindBobber(search, s, st, nullptr));
+    ExpectBox({50, 30, 70, 50}, st);
+    EXPECT_EQ(900u, st.m_landingDelay.TypicalMs());
+
+    // Both fit: cast again, as without anything learnt.
+    st.ResetBox();
+    for (const auto& w : std::vector<std::pair<uint32_t, std::vector<cv::Point>>>{
+             {800, {{120, 20}}}, {850, {{121, 20}}}, {900, {{121, 20}, {60, 40}}}, {950, {{120, 21}, {60, 41}}}}) {
+        cv::Mat img = picture(w.second);
+        WatchLanding(img, s, st, w.first);
+    }
+    EXPECT_TRUE(st.m_bAmbiguous);
 }
 
 TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {

@@ -1,0 +1,36 @@
+#pragma once
+// How long after the cast key our bobber lands. A player's cast takes about the same time every
+// time (in a game a steady figure per player and place; the practice pond draws it from 0.3 to
+// 1.2 s), while another angler's bobber lands whenever that angler cast. When two bobbers land
+// between our cast and the search, the one whose landing fits our delay is ours, if only one
+// does.
+// Learnt per run from casts in which exactly one bobber landed: the median of the latest ones,
+// with a tolerance that covers their spread plus a floor (the watch looks every 50 ms or so,
+// and a loaded machine draws late). Until enough are known, nothing fits.
+// Portable; the bobber state owns one for the whole run.
+#include <cstdint>
+
+enum class LandingPick { Neither, First, Second };
+
+class LandingDelay {
+public:
+    static constexpr int kKeep = 15;          // the latest single landings
+    static constexpr int kMinLearnt = 5;      // fewer tell too little of the spread
+    static constexpr uint32_t kFloorMs = 150; // the tolerance is never smaller
+
+    // A cast in which exactly one bobber landed before the search, `ms` after the cast key.
+    void Learn(uint32_t ms);
+    bool Learnt() const { return count_ >= kMinLearnt; }
+    // The median of the kept landings and the tolerance around it (0, 0 until learnt).
+    uint32_t TypicalMs() const;
+    uint32_t ToleranceMs() const;
+    bool Fits(uint32_t ms) const;
+    // Two bobbers landed `firstMs` and `secondMs` after the cast key: the one that fits when only
+    // one does; Neither when both fit, none fits, or nothing is learnt yet.
+    LandingPick Choose(uint32_t firstMs, uint32_t secondMs) const;
+
+private:
+    uint32_t kept_[kKeep] = {};
+    int count_ = 0;  // how many of kept_ hold a landing
+    int next_ = 0;   // where the next one goes
+};
