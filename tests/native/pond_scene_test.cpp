@@ -252,4 +252,109 @@ TEST(PondScene, OptionsParseAndRejectWithAMessage) {
     }
 }
 
+// Every bite and rest style by name, as --help lists them; the defaults are the pond's first look.
+TEST(PondScene, StylesParseByNameAndDefaultToPlungeAndOnePixelOfRocking) {
+    pond::Options d;
+    EXPECT_EQ(int(pond::BiteStyle::Plunge), d.biteStyle);
+    EXPECT_EQ(int(pond::RestStyle::Rock1), d.restStyle);
+    for (int i = 0; i < pond::kBiteStyles; ++i) {
+        const std::string name = pond::BiteStyleName(pond::BiteStyle(i));
+        pond::Options o;
+        EXPECT_EQ("", pond::ParseOptions({"--bite-style", name}, &o));
+        EXPECT_EQ(i, o.biteStyle) << name;
+        EXPECT_NE(std::string::npos, std::string(pond::UsageText()).find(name)) << name;
+    }
+    for (int i = 0; i < pond::kRestStyles; ++i) {
+        const std::string name = pond::RestStyleName(pond::RestStyle(i));
+        pond::Options o;
+        EXPECT_EQ("", pond::ParseOptions({"--rest-style=" + name}, &o));
+        EXPECT_EQ(i, o.restStyle) << name;
+        EXPECT_NE(std::string::npos, std::string(pond::UsageText()).find(name)) << name;
+    }
+    pond::Options r;
+    EXPECT_EQ("", pond::ParseOptions({"--bite-style", "random", "--rest-style", "random"}, &r));
+    EXPECT_EQ(pond::kStyleRandom, r.biteStyle);
+    EXPECT_EQ(pond::kStyleRandom, r.restStyle);
+    for (const char* bad : {"--bite-style", "--rest-style"}) {
+        pond::Options x;
+        EXPECT_NE(std::string::npos, pond::ParseOptions({bad, "wobble"}, &x).find(bad));
+    }
+    // The first look, frame by frame.
+    for (uint32_t t = 0; t < 3000; t += 7) {
+        EXPECT_EQ(int(std::lround(1.4 * std::sin(t * 2 * pond::kPi / 1100.0))), pond::BobberDy(t, -1));
+        EXPECT_EQ(pond::BobberDy(t, int(t)), int(pond::BobberPose(pond::BiteStyle::Plunge, pond::RestStyle::Rock1, t,
+                                                                   int(t)).dy));
+    }
+}
+
+// What each style shows, measured on the pose over time: how far the bobber goes from its rest
+// place and how fast (the largest step between frames 40 ms apart), and whether it ends out of
+// sight or back at rest.
+TEST(PondScene, EachStyleMovesAsItsNameSays) {
+    struct Want { pond::BiteStyle bite; pond::RestStyle rest; double reachLo, reachHi, stepLo, stepHi; bool sunk; };
+    using B = pond::BiteStyle;
+    using R = pond::RestStyle;
+    constexpr double kAny = 99;
+    const Want table[] = {
+        // at rest (no bite): reach and step of the rocking alone
+        {B::Plunge, R::Still, 0, 0, 0, 0, false},
+        {B::Plunge, R::Rock1, 1, 1, 1, 1, false},
+        {B::Plunge, R::Rock2, 2, 2, 1, 1, false},
+        // bites from the still rest
+        {B::Plunge, R::Still, 4, 5.5, 3, kAny, false},
+        {B::Jitter, R::Still, 2.5, 2.9, 2, kAny, false},
+        {B::Dip, R::Still, 5, 5, 1, 3, false},
+        {B::Under, R::Still, 0, 0, 0, 0, true},
+    };
+    for (size_t i = 0; i < sizeof table / sizeof table[0]; ++i) {
+        const Want& w = table[i];
+        const bool bite = i >= 3;
+        SCOPED_TRACE(std::string(pond::BiteStyleName(w.bite)) + " / " + pond::RestStyleName(w.rest) +
+                     (bite ? " bite" : " rest"));
+        double reach = 0, step = 0;
+        pond::Pose last = pond::BobberPose(w.bite, w.rest, 0, bite ? 0 : -1, 3);
+        for (int ms = 0; ms < 4000; ms += 40) {
+            const pond::Pose p = pond::BobberPose(w.bite, w.rest, uint32_t(ms), bite ? ms : -1, 3);
+            reach = std::max(reach, std::hypot(p.dx, p.dy));
+            step = std::max(step, std::hypot(p.dx - last.dx, p.dy - last.dy));
+            last = p;
+        }
+        EXPECT_GE(reach, w.reachLo);
+        EXPECT_LE(reach, w.reachHi);
+        EXPECT_GE(step, w.stepLo);
+        EXPECT_LE(step, w.stepHi);
+        EXPECT_EQ(w.sunk ? 1.0 : 0.0, last.under);
+        if (bite && !w.sunk) {
+            EXPECT_EQ(0.0, std::hypot(last.dx, last.dy)) << "back at rest after the bite";
+        }
+    }
+}
+
+// Pulled under: the bobber's colour leaves the picture; floating, the sunk renderer draws the
+// same bobber as before.
+TEST(PondScene, ABobberPulledUnderLeavesNoSpotOfItsColour) {
+    pond::Frame f;
+    f.w = 80;
+    f.h = 60;
+    f.noiseAmp = 0;
+    f.bobber = true;
+    f.bobberAt = {40, 30};
+    auto red = [&](double under) {
+        f.bobUnder = under;
+        std::vector<uint32_t> px(size_t(f.w) * f.h);
+        pond::RenderFrame(px.data(), f);
+        int n = 0;
+        for (uint32_t v : px) {
+            int r, g, b;
+            pond::Unpack(v, &r, &g, &b);
+            n += r > 150 && g < 110 && b < 90;
+        }
+        return n;
+    };
+    const int floating = red(0);
+    EXPECT_GT(floating, 60);
+    EXPECT_LT(red(0.5), floating / 2);
+    EXPECT_EQ(0, red(1.0));
+}
+
 }  // namespace

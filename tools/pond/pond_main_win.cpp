@@ -12,7 +12,8 @@
 //   ready                                        (window shown and painted: wait for this one)
 //   window     x y w h client_x client_y         (outer rect on screen; client origin, window-relative)
 //   key        key vk                            (WM_KEYDOWN; key is the character or "other")
-//   cast       n prev                            (prev: idle|waiting|shown|biting)
+//   cast       n prev bite rest                  (prev: idle|waiting|shown|biting; the bite and rest
+//                                                 style of this cast's bobber, see --bite-style)
 //   bobber     n x y sx sy r
 //   splash     n amp ms                          (tick taken right after waveOutWrite)
 //   click      button mods x y sx sy             (button left|right|middle; mods NONE or SHIFT+CTRL+ALT)
@@ -22,7 +23,7 @@
 //   bait_panel state                             (open|closed, toggled by '0')
 //   bait_click which                             (bait|confirm|none, left clicks while the panel is open)
 //   scene_change reason                          (time|casts)
-//   neighbour_bobber k x y sx sy r               (--neighbour: the other angler's bobber k landed)
+//   neighbour_bobber k x y sx sy r bite rest     (--neighbour: the other angler's bobber k landed)
 //   neighbour_splash k amp ms                    (its bite: a splash and the plunge)
 //   neighbour_gone k                             (it was taken out of the water)
 //   neighbour_click k button mods dist biting    (a click that hit it; biting 1 while its bite is on;
@@ -243,6 +244,8 @@ struct Pond {
     int castNo = 0;
     DWORD castTick = 0, showTick = 0, biteTick = 0, windowEnd = 0, landedTick = 0, splashTick = 0;
     pond::Spot bobber{0, 0};
+    pond::BiteStyle biteStyle = pond::BiteStyle::Plunge;
+    pond::RestStyle restStyle = pond::RestStyle::Rock1;
 
     bool changed = false;
     bool baitPanel = false;
@@ -253,7 +256,17 @@ struct Pond {
     int otherNo = 0;
     DWORD otherNext = 0, otherLanded = 0, otherBite = 0, otherSplash = 0, otherGone = 0;
     pond::Spot otherAt{0, 0};
+    pond::BiteStyle otherBiteStyle = pond::BiteStyle::Plunge;
+    pond::RestStyle otherRestStyle = pond::RestStyle::Rock1;
 };
+
+// The styles of a new bobber: the ones chosen for the run, or one drawn at random for it.
+void PickStyles(Pond& p, pond::BiteStyle* bite, pond::RestStyle* rest) {
+    *bite = pond::BiteStyle(p.opt.biteStyle == pond::kStyleRandom ? p.rng.range(0, pond::kBiteStyles - 1)
+                                                                   : p.opt.biteStyle);
+    *rest = pond::RestStyle(p.opt.restStyle == pond::kStyleRandom ? p.rng.range(0, pond::kRestStyles - 1)
+                                                                   : p.opt.restStyle);
+}
 
 Pond* g_pond = nullptr;
 
@@ -319,14 +332,21 @@ void Render(Pond& p) {
         f.bobberAt = p.bobber;
         f.ringMs = now - p.landedTick;
         if (p.phase == Phase::Biting) f.splashMs = int(now - p.splashTick);
-        f.bobDy = pond::BobberDy(now - p.landedTick, f.splashMs);
+        const pond::Pose pose = pond::BobberPose(p.biteStyle, p.restStyle, now - p.landedTick, f.splashMs, p.castNo);
+        f.bobDx = pose.dx;
+        f.bobDy = pose.dy;
+        f.bobUnder = pose.under;
     }
     if (p.other != Pond::Other::Idle) {
         f.neighbour = true;
         f.neighbourAt = p.otherAt;
         f.neighbourRingMs = now - p.otherLanded;
         if (p.other == Pond::Other::Biting) f.neighbourSplashMs = int(now - p.otherSplash);
-        f.neighbourDy = pond::BobberDy(now - p.otherLanded, f.neighbourSplashMs);
+        const pond::Pose pose = pond::BobberPose(p.otherBiteStyle, p.otherRestStyle, now - p.otherLanded,
+                                                 f.neighbourSplashMs, 7919u * p.otherNo + 1);
+        f.neighbourDx = pose.dx;
+        f.neighbourDy = pose.dy;
+        f.neighbourUnder = pose.under;
     }
     f.baitPanel = p.baitPanel;
     f.baitBtn = ButtonRect(p, p.opt.baitX, p.opt.baitY);
@@ -370,7 +390,9 @@ void Cast(Pond& p) {
     int bite = p.rng.range(p.opt.biteMinMs, p.opt.biteMaxMs);
     p.biteTick = std::max(p.castTick + DWORD(bite), p.showTick + 200);
     p.phase = Phase::Waiting;
-    p.log.Event("cast", "n=%d prev=%s", p.castNo, PhaseName(prev));
+    PickStyles(p, &p.biteStyle, &p.restStyle);
+    p.log.Event("cast", "n=%d prev=%s bite=%s rest=%s", p.castNo, PhaseName(prev), pond::BiteStyleName(p.biteStyle),
+                pond::RestStyleName(p.restStyle));
 }
 
 // A splash on `out` (ours or the other angler's device); a device that failed to open stays silent.
@@ -400,9 +422,11 @@ void TickNeighbour(Pond& p, DWORD now) {
         ++p.otherNo;
         p.otherLanded = now;
         p.otherBite = now + DWORD(p.rng.range(p.opt.neighbourBiteMinMs, p.opt.neighbourBiteMaxMs));
+        PickStyles(p, &p.otherBiteStyle, &p.otherRestStyle);
         int wx = p.otherAt.x + p.clientOrg.x, wy = p.otherAt.y + p.clientOrg.y;
-        p.log.Event("neighbour_bobber", "k=%d x=%d y=%d sx=%ld sy=%ld r=%d", p.otherNo, wx, wy, p.winRect.left + wx,
-                    p.winRect.top + wy, p.opt.radius);
+        p.log.Event("neighbour_bobber", "k=%d x=%d y=%d sx=%ld sy=%ld r=%d bite=%s rest=%s", p.otherNo, wx, wy,
+                    p.winRect.left + wx, p.winRect.top + wy, p.opt.radius, pond::BiteStyleName(p.otherBiteStyle),
+                    pond::RestStyleName(p.otherRestStyle));
         Present(p);
     } else if (p.other == Pond::Other::Out && int32_t(now - p.otherBite) >= 0) {
         p.other = Pond::Other::Biting;

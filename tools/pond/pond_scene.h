@@ -38,6 +38,43 @@ private:
 // ------------------------------------------------------------------ options
 struct Rgb { int r, g, b; };
 
+// How a bobber shows its bite, and how it sits at rest. Random picks one per cast (and per
+// bobber of the other angler).
+enum class BiteStyle { Plunge, Jitter, Dip, Under };
+enum class RestStyle { Still, Rock1, Rock2 };
+constexpr int kBiteStyles = 4, kRestStyles = 3;
+constexpr int kStyleRandom = -1;
+inline const char* BiteStyleName(BiteStyle s) {
+    switch (s) {
+        case BiteStyle::Plunge: return "plunge";
+        case BiteStyle::Jitter: return "jitter";
+        case BiteStyle::Dip: return "dip";
+        case BiteStyle::Under: return "under";
+    }
+    return "?";
+}
+inline const char* RestStyleName(RestStyle s) {
+    switch (s) {
+        case RestStyle::Still: return "still";
+        case RestStyle::Rock1: return "rock1";
+        case RestStyle::Rock2: return "rock2";
+    }
+    return "?";
+}
+// A style by its name, "random" giving kStyleRandom; false for anything else.
+inline bool ParseBiteStyle(const std::string& v, int* out) {
+    if (v == "random") { *out = kStyleRandom; return true; }
+    for (int i = 0; i < kBiteStyles; ++i)
+        if (v == BiteStyleName(BiteStyle(i))) { *out = i; return true; }
+    return false;
+}
+inline bool ParseRestStyle(const std::string& v, int* out) {
+    if (v == "random") { *out = kStyleRandom; return true; }
+    for (int i = 0; i < kRestStyles; ++i)
+        if (v == RestStyleName(RestStyle(i))) { *out = i; return true; }
+    return false;
+}
+
 struct Options {
     bool help = false;
     bool seedGiven = false;
@@ -71,6 +108,9 @@ struct Options {
     bool neighbour = false;
     int neighbourGapMinMs = 500, neighbourGapMaxMs = 3000;     // gone -> next bobber lands
     int neighbourBiteMinMs = 1500, neighbourBiteMaxMs = 6000;  // landed -> its splash
+    // The bobbers' bite and rest (a BiteStyle / RestStyle, or kStyleRandom: one per cast).
+    int biteStyle = int(BiteStyle::Plunge);
+    int restStyle = int(RestStyle::Rock1);
 };
 
 // One line per option, shown by --help and kept here so the text and the parser agree.
@@ -103,6 +143,14 @@ inline const char* UsageText() {
         "                    and times, with splashes of its own (off)\n"
         "--neighbour-gap-ms MIN,MAX    its bobber gone -> the next one lands (500,3000)\n"
         "--neighbour-bite-ms MIN,MAX   its bobber landed -> its splash (1500,6000)\n"
+        "--bite-style S      how a bite shows, for our bobber and the neighbour's (plunge):\n"
+        "                    plunge  pulled down 4 px at once, then bobbing hard for a second\n"
+        "                    jitter  a fast jitter of about 2 px for 3 seconds\n"
+        "                    dip     down 5 px and back up within 0.6 s\n"
+        "                    under   pulled under the water and out of sight\n"
+        "                    random  one of these per cast\n"
+        "--rest-style S      how a bobber sits at rest (rock1): still; rock1 (slow rocking of\n"
+        "                    1 px); rock2 (slow rocking of 2 px); random (one per cast)\n"
         "--help              this text\n";
 }
 
@@ -196,6 +244,8 @@ inline std::string ParseOptions(const std::vector<std::string>& args, Options* o
         else if (a == "--confirm") { ok = ParseList(v, 2, -10000, 10000, t2); if (ok) { o->confirmX = t2[0]; o->confirmY = t2[1]; } }
         else if (a == "--fps") ok = ParseInt(v, 1, 100, &o->fps);
         else if (a == "--black-dc") { int b = 0; ok = ParseInt(v, 0, 1, &b); o->blackDc = b != 0; }
+        else if (a == "--bite-style") ok = ParseBiteStyle(v, &o->biteStyle);
+        else if (a == "--rest-style") ok = ParseRestStyle(v, &o->restStyle);
         else if (a == "--neighbour-gap-ms") { ok = ParseList(v, 2, 0, 600000, t2) && t2[0] <= t2[1]; if (ok) { o->neighbourGapMinMs = t2[0]; o->neighbourGapMaxMs = t2[1]; } }
         else if (a == "--neighbour-bite-ms") { ok = ParseList(v, 2, 0, 600000, t2) && t2[0] <= t2[1]; if (ok) { o->neighbourBiteMinMs = t2[0]; o->neighbourBiteMaxMs = t2[1]; } }
         else return "unknown option " + a + " (see --help)";
@@ -249,19 +299,73 @@ inline Spot PlaceBobber(const Rect& areaClient, int radius, const std::vector<Sp
 }
 
 // ------------------------------------------------------------------ how a bobber moves
-// At rest it rocks slowly, a pixel or so up and down. A bite pulls it under by a few pixels at
-// once, then it bobs hard for about a second, then it rocks as before. restMs: time since it
-// landed; splashMs: time since its bite began, -1 before. Positive is down (pixels).
+// At rest it sits still or rocks slowly up and down (rock1: a pixel, rock2: two). Its bite
+// shows in one of four ways:
+//   plunge: pulled under by a few pixels at once, then bobbing hard for about a second;
+//   jitter: a fast jitter of about 2 px in every direction for a few seconds;
+//   dip:    down by 5 px and back up within 0.6 s;
+//   under:  pulled under the water within 0.2 s and kept out of sight.
+// restMs: time since it landed; splashMs: time since its bite began, -1 before; seed: varies the
+// jitter per bobber. Positive is down and right (pixels); under: 0 floating, 1 out of sight.
 constexpr int kPlungeMs = 120;        // pulled under
 constexpr int kPlungePx = 4;
 constexpr int kBiteBobMs = 1000;      // plunge and hard bobbing together
 constexpr double kBiteBobPeriodMs = 170;
 constexpr double kBiteBobPx = 2.5;
+constexpr int kJitterMs = 3000, kJitterStepMs = 40, kJitterPx = 2;
+constexpr int kDipDownMs = 100, kDipHoldMs = 250, kDipUpMs = 250, kDipPx = 5;
+constexpr int kSinkMs = 200;
+
+struct Pose {
+    double dx = 0, dy = 0;
+    double under = 0;
+};
+
+inline double RestDy(RestStyle rest, uint32_t restMs) {
+    switch (rest) {
+        case RestStyle::Still: return 0;
+        case RestStyle::Rock1: return double(std::lround(1.4 * std::sin(restMs * 2 * kPi / 1100.0)));
+        case RestStyle::Rock2: return double(std::lround(2.2 * std::sin(restMs * 2 * kPi / 1500.0)));
+    }
+    return 0;
+}
+
+inline Pose BobberPose(BiteStyle bite, RestStyle rest, uint32_t restMs, int splashMs, uint32_t seed = 0) {
+    Pose p;
+    p.dy = RestDy(rest, restMs);
+    if (splashMs < 0) return p;
+    switch (bite) {
+        case BiteStyle::Plunge:
+            if (splashMs < kPlungeMs) p.dy = kPlungePx;
+            else if (splashMs < kBiteBobMs)
+                p.dy = 3 + double(std::lround(kBiteBobPx * std::sin((splashMs - kPlungeMs) * 2 * kPi / kBiteBobPeriodMs)));
+            break;
+        case BiteStyle::Jitter:
+            if (splashMs < kJitterMs) {
+                Rng r(uint64_t(seed) * 1000003u + uint64_t(splashMs / kJitterStepMs));
+                p.dx = r.range(-kJitterPx, kJitterPx);
+                p.dy += r.range(-kJitterPx, kJitterPx);
+            }
+            break;
+        case BiteStyle::Dip: {
+            double k = 0;
+            if (splashMs < kDipDownMs) k = double(splashMs) / kDipDownMs;
+            else if (splashMs < kDipDownMs + kDipHoldMs) k = 1;
+            else if (splashMs < kDipDownMs + kDipHoldMs + kDipUpMs)
+                k = 1 - double(splashMs - kDipDownMs - kDipHoldMs) / kDipUpMs;
+            p.dy += double(std::lround(kDipPx * k));
+            break;
+        }
+        case BiteStyle::Under:
+            p.under = std::min(1.0, double(splashMs) / kSinkMs);
+            break;
+    }
+    return p;
+}
+
+// The pond's first look, kept for its callers: plunge at the bite, one pixel of rocking at rest.
 inline int BobberDy(uint32_t restMs, int splashMs) {
-    if (splashMs >= 0 && splashMs < kPlungeMs) return kPlungePx;
-    if (splashMs >= kPlungeMs && splashMs < kBiteBobMs)
-        return 3 + int(std::lround(kBiteBobPx * std::sin((splashMs - kPlungeMs) * 2 * kPi / kBiteBobPeriodMs)));
-    return int(std::lround(1.4 * std::sin(restMs * 2 * kPi / 1100.0)));
+    return int(BobberPose(BiteStyle::Plunge, RestStyle::Rock1, restMs, splashMs).dy);
 }
 
 // A place for the other angler's bobber: in the fishing area, clear of the distractors and of
@@ -290,13 +394,17 @@ struct Frame {
     bool bobber = false;
     Spot bobberAt{0, 0};
     int radius = 5;
-    int bobDy = 0;                  // bobbing offset, pixels
+    double bobDy = 0;               // bobbing offset, pixels (down)
+    double bobDx = 0;               // ... and sideways (right)
+    double bobUnder = 0;            // 0 floating, 1 pulled out of sight
     int splashMs = -1;              // time since the splash, -1 = none
     uint32_t ringMs = 0;            // time since the bobber landed, for its rings
     // The other angler's bobber, drawn the same way.
     bool neighbour = false;
     Spot neighbourAt{0, 0};
-    int neighbourDy = 0;
+    double neighbourDy = 0;
+    double neighbourDx = 0;
+    double neighbourUnder = 0;
     int neighbourSplashMs = -1;
     uint32_t neighbourRingMs = 0;
     bool baitPanel = false;
@@ -313,10 +421,11 @@ inline uint32_t Blend(uint32_t dst, Rgb c, double a) {
     return Pack(int(r + (c.r - r) * a + 0.5), int(g + (c.g - g) * a + 0.5), int(b + (c.b - b) * a + 0.5));
 }
 
-// Anti-aliased filled disc with colour c and opacity a at its core.
-inline void Disc(uint32_t* px, int w, int h, double cx, double cy, double rad, Rgb c, double a = 1.0) {
+// Anti-aliased filled disc with colour c and opacity a at its core; rows below yMax are not drawn.
+inline void Disc(uint32_t* px, int w, int h, double cx, double cy, double rad, Rgb c, double a = 1.0,
+                 double yMax = 1e9) {
     int x0 = std::max(0, int(cx - rad - 1)), x1 = std::min(w - 1, int(cx + rad + 1));
-    int y0 = std::max(0, int(cy - rad - 1)), y1 = std::min(h - 1, int(cy + rad + 1));
+    int y0 = std::max(0, int(cy - rad - 1)), y1 = std::min({h - 1, int(cy + rad + 1), int(std::floor(yMax))});
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             double d = std::hypot(x - cx, y - cy);
@@ -421,22 +530,26 @@ inline void RenderPad(uint32_t* px, int w, int h, Spot s, Rgb flower) {
     Disc(px, w, h, s.x + 1, s.y - 1, 3.0, flower);                          // flower
 }
 
-inline void RenderBobberAt(uint32_t* px, const Frame& f, Spot at, int dy, int splashMs, uint32_t ringMs) {
+inline void RenderBobberAt(uint32_t* px, const Frame& f, Spot at, double dx, double dy, double under, int splashMs,
+                           uint32_t ringMs) {
     const int w = f.w, h = f.h;
-    double cx = at.x, cy = at.y + dy;
+    double cx = at.x + dx, cy = at.y + dy;
     double r = f.radius;
+    // Pulled under: the float sinks through the water line, the quill last.
+    const double line = under > 0 ? cy + r : 1e9;
+    if (under > 0) cy += std::min(1.0, under) * (3 * r + 2);
     // rings drifting out from where the line entered the water
     for (int k = 0; k < 2; ++k) {
         double ph = std::fmod((ringMs + k * 800) / 1600.0, 1.0);
         Ring(px, w, h, cx, cy + r * 0.6, r + 3 + ph * 16, {150, 200, 210}, 0.35 * (1 - ph));
     }
-    Disc(px, w, h, cx + 1, cy + r * 0.7, r * 0.9, {8, 30, 40}, 0.45);     // shadow on the water
-    Disc(px, w, h, cx, cy, r, f.colour);                                    // body
+    Disc(px, w, h, cx + 1, cy + r * 0.7, r * 0.9, {8, 30, 40}, 0.45 * (1 - std::min(1.0, under)), line);  // shadow
+    Disc(px, w, h, cx, cy, r, f.colour, 1.0, line);                         // body
     Rgb hi{f.colour.r + (255 - f.colour.r) / 3, f.colour.g + (255 - f.colour.g) / 3, f.colour.b + (255 - f.colour.b) / 3};
-    Disc(px, w, h, cx - r * 0.35, cy - r * 0.35, std::max(1.0, r * 0.3), hi, 0.8);  // highlight
+    Disc(px, w, h, cx - r * 0.35, cy - r * 0.35, std::max(1.0, r * 0.3), hi, 0.8, line);  // highlight
     for (int i = 1; i <= int(r) + 1; ++i) {                                // the quill on top
         int yy = int(cy - r - i), xx = int(cx);
-        if (yy >= 0 && yy < h && xx >= 0 && xx < w) px[yy * w + xx] = Pack(36, 28, 20);
+        if (yy >= 0 && yy < h && xx >= 0 && xx < w && yy <= line) px[yy * w + xx] = Pack(36, 28, 20);
     }
     if (splashMs >= 0 && splashMs < 900) {
         double ph = splashMs / 900.0;
@@ -452,7 +565,7 @@ inline void RenderBobberAt(uint32_t* px, const Frame& f, Spot at, int dy, int sp
 }
 
 inline void RenderBobber(uint32_t* px, const Frame& f) {
-    RenderBobberAt(px, f, f.bobberAt, f.bobDy, f.splashMs, f.ringMs);
+    RenderBobberAt(px, f, f.bobberAt, f.bobDx, f.bobDy, f.bobUnder, f.splashMs, f.ringMs);
 }
 
 inline void RenderBaitPanel(uint32_t* px, const Frame& f) {
@@ -469,7 +582,9 @@ inline void RenderFrame(uint32_t* px, const Frame& f) {
     if (f.changed) { RenderLoading(px, f); return; }
     RenderWater(px, f);
     for (auto& s : f.distractors) RenderPad(px, f.w, f.h, s, f.colour);
-    if (f.neighbour) RenderBobberAt(px, f, f.neighbourAt, f.neighbourDy, f.neighbourSplashMs, f.neighbourRingMs);
+    if (f.neighbour)
+        RenderBobberAt(px, f, f.neighbourAt, f.neighbourDx, f.neighbourDy, f.neighbourUnder, f.neighbourSplashMs,
+                       f.neighbourRingMs);
     if (f.bobber) RenderBobber(px, f);
     if (f.baitPanel) RenderBaitPanel(px, f);
 }
