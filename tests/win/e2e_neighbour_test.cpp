@@ -1,6 +1,7 @@
 // Fishing beside another angler, as a player does it at a busy spot: pond.exe --neighbour lets a
 // second bobber of our bobber's colour come and go at random places and times with splashes of
-// its own through the same sound device. One run per bite rule, each held against the pond's log.
+// its own through the same sound device. One run per bite rule, each held against the pond's log;
+// under 声音+画面 one per way the pond shows a bite (--bite-style), ours and theirs alike.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -186,7 +187,10 @@ TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, E2eNeighbour,
     ::testing::Values(Row{"sound", 0, false, L"", 21},
-                      Row{"both", 1, true, L"", 22},
+                      Row{"both_plunge", 1, true, L"--bite-style plunge", 22},
+                      Row{"both_dip", 1, true, L"--bite-style dip", 24},
+                      Row{"both_jitter", 1, true, L"--bite-style jitter", 25},
+                      Row{"both_under", 1, true, L"--bite-style under", 26},
                       // The sound device hears nothing at all: neither splash nor water.
                       Row{"either", 2, false, L"--splash-amp 0 --bg-amp 0", 23}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });

@@ -1,15 +1,20 @@
 // Fishing beside another angler: the real Fenwater.exe fishes in pond.exe --neighbour, where a
 // second bobber of our bobber's colour comes and goes at random places and times with splashes of
-// its own through the same sound device, once per bite rule; then once with a sound device that
-// hears nothing under 声音或画面; and, for the reaction time the sight adds, once per rule without
-// the other angler. Printed per run, from the pond's log: the share of our bites that were looted,
-// the clicks made while no bite of ours was on, clicks on the other angler's bobber, "成功"
-// against the pond's catches, and the reaction from our splash to the loot click (p50, p95).
-// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME]   (default 150 s)
+// its own through the same sound device.
+// By default one run per bite style of the pond (--bite-style) under 声音+画面 with the other
+// angler, and one under 声音 without it for the reaction time the sight adds; a table at the end
+// has per style: our bites looted, clicks on no bite of ours, clicks on their bobber, "成功"
+// against the pond's catches, the casts cast again as `two bobbers` (from the record) and the
+// reaction from our splash to the loot click (p50, p95) beside 声音's. The sight cue was tuned
+// on some styles and never looked at the others while it was tuned: the table says which.
+// --rules: instead, once per bite rule with and without the other angler, and once with a sound
+// device that hears nothing under 声音或画面 (the pond's default bite).
+// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME] [--rules]   (default 150 s)
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,17 +30,43 @@ struct RunPlan {
     bool neighbour;
     bool silent;          // the recording hears nothing: no splash, no water
     int seed;
+    const char* style;    // pond --bite-style; null for the pond's default
+};
+
+struct RunResult {
+    bool ok = false;
+    neighbour::RunFromLog log;
+    int success = -1;
+    int castLines = 0, twoBobbers = 0;  // from the record
 };
 
 const char* const kRuleNames[] = {"声音", "声音+画面", "声音或画面"};
 
 int Number(const std::wstring& s) { return s.empty() ? -1 : _wtoi(s.c_str()); }
 
-bool RunOnce(const RunPlan& plan, int seconds) {
+// The record's result column: lines and the `two bobbers` ones among them.
+void CountRecord(const std::string& record, RunResult* out) {
+    size_t pos = record.find('\n');  // past the header
+    while (pos != std::string::npos && pos + 1 < record.size()) {
+        const size_t end = record.find('\n', pos + 1);
+        const std::string line = record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        pos = end;
+        size_t a = line.find(',');
+        if (a == std::string::npos) continue;
+        a = line.find(',', a + 1);
+        if (a == std::string::npos) continue;
+        const size_t b = line.find(',', a + 1);
+        ++out->castLines;
+        out->twoBobbers += line.substr(a + 1, b - a - 1) == "two bobbers";
+    }
+}
+
+RunResult RunOnce(const RunPlan& plan, int seconds) {
+    RunResult out;
     std::string settings = e2e::ReadAsset("config.ini");
     if (settings.empty()) {
         std::printf("bench_fishing_neighbour: assets/config.ini not found (set FW_ASSETS)\n");
-        return false;
+        return out;
     }
     // A player who fishes for the catch: a short pause after each loot.
     settings = e2e::WithKey(settings, "m_iWaitTime", "500");
@@ -44,17 +75,18 @@ bool RunOnce(const RunPlan& plan, int seconds) {
                         std::to_wstring(plan.seed);
     args += plan.silent ? L" --splash-amp 0 --bg-amp 0" : L" --bg-amp 4000";
     if (plan.neighbour) args += L" --neighbour";
+    if (plan.style) args += L" --bite-style " + std::wstring(plan.style, plan.style + std::strlen(plan.style));
     PondProcess pond(args);
     if (!pond.Ok()) {
         std::printf("  %s: pond.exe did not start\n", plan.name);
-        return false;
+        return out;
     }
     PanelDriver p;
     p.WriteFile(L"Config.ini", settings);
     p.WriteFile(L"Round.wav", e2e::ReadAsset("Round.wav"));
     if (!p.Start()) {
         std::printf("  %s: the panel did not show\n", plan.name);
-        return false;
+        return out;
     }
     auto settle = [&](int id) { p.Click(id); Sleep(150); p.Sync(); };
     p.SetChecked(1028, false);  // bait would add 12 s to the first cast and nothing to measure
@@ -62,7 +94,7 @@ bool RunOnce(const RunPlan& plan, int seconds) {
     settle(1000);
     if (!e2e::WaitUntil([&] { return p.IsEnabled(1001); }, 10000)) {
         std::printf("  %s: 初始化 failed\n", plan.name);
-        return false;
+        return out;
     }
     const DWORD started = GetTickCount();
     settle(1001);
@@ -74,6 +106,7 @@ bool RunOnce(const RunPlan& plan, int seconds) {
     const auto events = pond.Events();
     const neighbour::RunFromLog r = neighbour::Analyse(events, started, stopped);
     const int success = Number(p.Text(1023));
+    CountRecord(p.ReadFile(L"Fenwater-log.csv"), &out);
     std::printf("%-34s rule %-10s casts %3d  our bites %3d  looted %3d = %5.1f %%  lost to an early click %2d\n",
                 plan.name, kRuleNames[plan.rule], r.casts, r.ourBites, r.looted,
                 r.ourBites ? 100.0 * r.looted / r.ourBites : 0.0, r.lostToEarlyClick);
@@ -101,7 +134,20 @@ bool RunOnce(const RunPlan& plan, int seconds) {
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
                     r.reaction.size());
-    return true;
+    std::printf("%-34s record: %d casts, %d cast again as two bobbers\n", "", out.castLines, out.twoBobbers);
+    out.ok = true;
+    out.log = r;
+    out.success = success;
+    return out;
+}
+
+// How the sight cue was made: its numbers were chosen on these bite styles only.
+bool TunedOn(const std::string& style) { return style == "plunge" || style == "dip"; }
+
+std::string Pct(int part, int whole) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f %%", whole ? 100.0 * part / whole : 0.0);
+    return b;
 }
 
 }  // namespace
@@ -110,26 +156,66 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     int seconds = 150;
     std::string only;
+    bool rules = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--only" && i + 1 < argc) only = argv[++i];
+        else if (a == "--rules") rules = true;
         else seconds = std::max(30, std::atoi(argv[i]));
     }
-    const RunPlan runs[] = {
-        {"sound alone, no neighbour", 0, false, false, 2026},
-        {"sound+sight, no neighbour", 1, false, false, 2026},
-        {"sound alone, neighbour", 0, true, false, 2027},
-        {"sound+sight, neighbour", 1, true, false, 2027},
-        {"sound or sight, neighbour", 2, true, false, 2027},
-        {"sound or sight, neighbour, silent", 2, true, true, 2027},
-    };
     std::printf("fishing %d s per run in pond.exe (threshold 8000, water peak 4000, 3 flowers; the other angler:\n"
                 "a bobber of the same colour every 0.5..3 s, biting 1.5..6 s after it landed)\n\n",
                 seconds);
     int failed = 0;
-    for (const RunPlan& r : runs) {
-        if (!only.empty() && std::string(r.name).find(only) == std::string::npos) continue;
-        failed += !RunOnce(r, seconds);
+    if (rules) {
+        const RunPlan runs[] = {
+            {"sound alone, no neighbour", 0, false, false, 2026, nullptr},
+            {"sound+sight, no neighbour", 1, false, false, 2026, nullptr},
+            {"sound alone, neighbour", 0, true, false, 2027, nullptr},
+            {"sound+sight, neighbour", 1, true, false, 2027, nullptr},
+            {"sound or sight, neighbour", 2, true, false, 2027, nullptr},
+            {"sound or sight, neighbour, silent", 2, true, true, 2027, nullptr},
+        };
+        for (const RunPlan& r : runs) {
+            if (!only.empty() && std::string(r.name).find(only) == std::string::npos) continue;
+            failed += !RunOnce(r, seconds).ok;
+        }
+        return failed ? 1 : 0;
+    }
+
+    // Per bite style: 声音+画面 beside the other angler, then 声音 alone without it (the reaction
+    // the sight is measured against), one right after the other so both see the same load.
+    const char* const styles[] = {"plunge", "dip", "jitter", "under"};
+    struct Row { std::string style; RunResult both, sound; };
+    std::vector<Row> rows;
+    int seed = 2100;
+    for (const char* style : styles) {
+        ++seed;
+        if (!only.empty() && std::string(style).find(only) == std::string::npos) continue;
+        const std::string both = std::string(style) + ", sound+sight, neighbour";
+        const std::string alone = std::string(style) + ", sound alone, no neighbour";
+        Row row{style, RunOnce({both.c_str(), 1, true, false, seed, style}, seconds),
+                RunOnce({alone.c_str(), 0, false, false, seed, style}, seconds)};
+        failed += !row.both.ok + !row.sound.ok;
+        rows.push_back(row);
+    }
+    std::printf("\nper bite style, %d s per run: 声音+画面 with the other angler; reaction beside 声音 alone without it\n",
+                seconds);
+    std::printf("| bite style | cue | our bites looted | clicks on no bite of ours | on their bobber | \"成功\" vs pond catches "
+                "| two bobbers (of casts) | reaction p50 / p95 | 声音 p50 / p95 | p95 added |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& row : rows) {
+        const neighbour::RunFromLog& b = row.both.log;
+        const neighbour::RunFromLog& a = row.sound.log;
+        const double bp50 = e2e::Percentile(b.reaction, 50), bp95 = e2e::Percentile(b.reaction, 95);
+        const double ap50 = e2e::Percentile(a.reaction, 50), ap95 = e2e::Percentile(a.reaction, 95);
+        std::printf("| %s | %s | %d of %d (%s) | %d | %d | %d %s %d | %d of %d (%s) | %.0f / %.0f ms | %.0f / %.0f ms "
+                    "| %+.0f ms |\n",
+                    row.style.c_str(), TunedOn(row.style) ? "tuned on" : "held out", b.looted, b.ourBites,
+                    Pct(b.looted, b.ourBites).c_str(), b.clicksOnNoBite, b.neighbourClicks, row.both.success,
+                    row.both.success == b.pondCatches ? "=" : "against", b.pondCatches, row.both.twoBobbers,
+                    row.both.castLines, Pct(row.both.twoBobbers, row.both.castLines).c_str(), bp50, bp95, ap50,
+                    ap95, bp95 - ap95);
     }
     return failed ? 1 : 0;
 }
