@@ -9,23 +9,27 @@
 //
 // It works on the colour mask of the patch at the bobber box (the mask the bite check builds
 // anyway), one mask per listen pass (every 5 ms while listening, so a short jitter is seen whole):
-//   - our spot is the spot of the bobber's colour nearest to the rest place, no farther from it
-//     than twice the bobber's radius: another angler's bobber in the window is a spot of its own
+//   - our spot is the spot of the bobber's colour nearest to the rest place, at most twice the
+//     bobber's radius outside its rest places: another angler's bobber in the window is a spot of its own
 //     and is never measured; a spot much larger than the bobber at rest (ours merged with
 //     another) is no clean reading and neither moves nor vanishes;
 //   - the first passes after the find (kLearnMs) teach the rest: the bobber's size (its radius,
-//     from the spot's area), the span of places it sits in, and how far it travels within
-//     kShortMs (the rhythm of its rocking). Later passes keep teaching it, each once kConfirmMs
-//     have passed without a cue and only when it was well inside the limits, so a slow rocking
-//     that the first passes saw only in part widens the rest, while the first pixels of a bite
-//     are never learnt as rest;
+//     from the spot's area), the span of places it sits in, and its rhythm: the longest path it
+//     travelled within kShortMs. Later passes keep widening the span of rest places, each once
+//     kConfirmMs have passed without a cue and only when it stayed within kTeachShare of the
+//     limits, so a slow rocking that the first passes saw only in part widens the rest while the
+//     first pixels of a bite are never learnt as rest (and the limits cannot creep up);
 //   - afterwards each pass measures two things against limits drawn from that rest:
-//       speed:  how far the spot travelled within the last kShortMs, against the larger of
-//               kSpeedFloorR radii and kRestFactor times the most it travelled so at rest;
+//       speed:  the length of the path the spot travelled within the last kShortMs (a slow
+//               rocking goes one way for a long while, a jitter back and forth), against the
+//               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
-//               of kReachFloorR radii and kRestFactor times the rest's own speed.
+//               of kReachFloorR radii and kRestFactor times the rest's rhythm.
 //     Either over its limit is a cue. The floors are in radii, so they scale with the zoom; they
-//     keep a rest that the first passes saw only still from calling every later ripple a bite.
+//     keep a rest that the first passes saw only still from calling a later rocking a bite;
+//   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
+//     along that axis is the side it shows whole plus that side's distance from the centre at
+//     rest, since the centre of a cut spot moves only part of the way.
 // Light changes move a spot's edges, not its centre, so they stay quiet; waves and glints have
 // not the bobber's colour.
 //
@@ -57,13 +61,13 @@ public:
     // The speed measure's window: a frame or two of any game, short against a slow rocking.
     static constexpr uint32_t kShortMs = 120;
     // A pass teaches the rest once this long has passed after it without a cue.
-    static constexpr uint32_t kConfirmMs = 150;
+    static constexpr uint32_t kConfirmMs = 100;
     // ... and only when its speed and reach were below this share of their limits.
     static constexpr double kTeachShare = 0.5;
     // The limits: this many times what the rest showed, never below these floors (in radii).
     static constexpr double kRestFactor = 1.5;
     static constexpr double kSpeedFloorR = 0.55;
-    static constexpr double kReachFloorR = 0.6;
+    static constexpr double kReachFloorR = 0.8;
     // A spot farther than this many radii outside the rest places is not ours.
     static constexpr double kOursR = 2.0;
     // A spot of more than this many times the rest area is ours merged with another.
@@ -76,7 +80,7 @@ public:
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
     // One listen pass. mask: CV_8UC1 colour mask of the patch (255 = bobber colour), the same size
-    // on every pass. tickMs: the pass's time.
+    // on every pass (a mask of another size starts the learning again). tickMs: the pass's time.
     SightReading Observe(const cv::Mat& mask, uint32_t tickMs);
 
     bool Ready() const { return ready_; }

@@ -91,8 +91,9 @@ public:
         f.ringMs = ft + restPhase_;
         f.splashMs = biteAt_ >= 0 && int(ft) >= biteAt_ ? int(ft) - biteAt_ : -1;
         const pond::Pose p = pond::BobberPose(bite_, rest_, ft + restPhase_, f.splashMs, seed_);
-        f.bobDx = p.dx * look_.zoom;
-        f.bobDy = p.dy * look_.zoom;
+        // Drawn at whole pixels of the zoomed picture, as the pond draws its own.
+        f.bobDx = std::round(p.dx * look_.zoom);
+        f.bobDy = std::round(p.dy * look_.zoom);
         f.bobUnder = p.under;
         if (look_.neighbour) Neighbour(ft, f);
         std::vector<uint32_t> px(size_t(kW) * kH);
@@ -122,8 +123,8 @@ private:
         f.neighbourSplashMs = in >= 1200 ? int(in - 1200) : -1;
         const pond::Pose p = pond::BobberPose(pond::BiteStyle(k % pond::kBiteStyles), pond::RestStyle::Rock2, in,
                                               f.neighbourSplashMs, uint32_t(k) + 11);
-        f.neighbourDx = p.dx * look_.zoom;
-        f.neighbourDy = p.dy * look_.zoom;
+        f.neighbourDx = std::round(p.dx * look_.zoom);
+        f.neighbourDy = std::round(p.dy * look_.zoom);
         f.neighbourUnder = p.under;
     }
 
