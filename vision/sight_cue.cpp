@@ -4,8 +4,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
-bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, cv::Point2d* centre, int* pixels,
-                        cv::Mat* spotMask) {
+bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
     int best = -1;
@@ -20,81 +19,149 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, cv::Point2d* cent
         }
     }
     if (best < 0) return false;
-    *centre = cv::Point2d(centroids.at<double>(best, 0), centroids.at<double>(best, 1));
-    *pixels = stats.at<int>(best, cv::CC_STAT_AREA);
-    *spotMask = labels == best;
+    spot->centre = cv::Point2d(centroids.at<double>(best, 0), centroids.at<double>(best, 1));
+    spot->pixels = stats.at<int>(best, cv::CC_STAT_AREA);
+    const int l = stats.at<int>(best, cv::CC_STAT_LEFT), t = stats.at<int>(best, cv::CC_STAT_TOP);
+    const int r = l + stats.at<int>(best, cv::CC_STAT_WIDTH) - 1, b = t + stats.at<int>(best, cv::CC_STAT_HEIGHT) - 1;
+    spot->edge[0] = l;
+    spot->edge[1] = t;
+    spot->edge[2] = r;
+    spot->edge[3] = b;
+    spot->cut[0] = l == 0;
+    spot->cut[1] = t == 0;
+    spot->cut[2] = r == mask.cols - 1;
+    spot->cut[3] = b == mask.rows - 1;
     return true;
 }
 
-double SightCue::Changed(const cv::Mat& spotMask) const {
-    // Within the rest neighbourhood only: what happens elsewhere in the window (another bobber,
-    // a glint) is none of our bobber's business.
-    int inside = 0, differ = 0;
-    const double r2 = radius_ * radius_;
-    for (int y = 0; y < spotMask.rows; ++y) {
-        const uchar* now = spotMask.ptr<uchar>(y);
-        const uchar* rest = restMask_.ptr<uchar>(y);
-        for (int x = 0; x < spotMask.cols; ++x) {
-            const double dx = x - restFirst_.x, dy = y - restFirst_.y;
-            if (dx * dx + dy * dy > r2) continue;
-            ++inside;
-            differ += (now[x] != 0) != (rest[x] != 0);
-        }
+// Where the bobber is: its spot's centre, or, along an axis where the window cuts the spot on one
+// side, the side it shows whole plus that side's distance from the centre at rest (a cut spot's
+// centre moves only part of the way the bobber does).
+cv::Point2d SightCue::Place(const Spot& s) const {
+    cv::Point2d p = s.centre;
+    for (int axis = 0; axis < 2; ++axis) {
+        const int lo = axis, hi = axis + 2;  // left/top, right/bottom
+        double& v = axis == 0 ? p.x : p.y;
+        if (s.cut[lo] == s.cut[hi]) continue;
+        const int whole = s.cut[lo] ? hi : lo;
+        if (sideN_[whole] == 0) continue;
+        v = s.edge[whole] + (whole == lo ? 1 : -1) * sideSum_[whole] / sideN_[whole];
     }
-    return inside > 0 ? double(differ) / inside : 0.0;
+    return p;
+}
+
+double SightCue::Outside(cv::Point2d p) const {
+    const double dx = std::max({restMin_.x - p.x, 0.0, p.x - restMax_.x});
+    const double dy = std::max({restMin_.y - p.y, 0.0, p.y - restMax_.y});
+    return std::hypot(dx, dy);
+}
+
+// The length of the path our spot travelled within the last kShortMs, this pass included: a slow
+// rocking goes one way for a long while, a jitter goes back and forth.
+double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
+    double path = 0;
+    cv::Point2d next = now;
+    for (int i = 0; i < count_; ++i) {
+        const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (tickMs - s.tick >= kShortMs) break;
+        path += std::hypot(next.x - s.at.x, next.y - s.at.y);
+        next = s.at;
+    }
+    return path;
+}
+
+void SightCue::Teach(cv::Point2d at) {
+    if (!any_) {
+        restMin_ = restMax_ = at;
+        any_ = true;
+    }
+    restMin_.x = std::min(restMin_.x, at.x);
+    restMin_.y = std::min(restMin_.y, at.y);
+    restMax_.x = std::max(restMax_.x, at.x);
+    restMax_.y = std::max(restMax_.y, at.y);
+}
+
+void SightCue::Push(const Sample& s) {
+    ring_[head_] = s;
+    head_ = (head_ + 1) % kRing;
+    count_ = std::min(count_ + 1, kRing);
 }
 
 SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     SightReading r;
     if (mask.empty() || mask.type() != CV_8UC1) return r;
-    if (!restMask_.empty() && restMask_.size() != mask.size()) Reset();  // another patch size
+    if (started_ && mask.size() != size_) Reset();  // another patch size: another bobber box
     if (!started_) {
+        size_ = mask.size();
         started_ = true;
         firstTick_ = tickMs;
     }
-    // Before the rest is known the box was centred on the bobber: look for it in the middle.
-    const cv::Point2d near = ready_ ? rest_ : (restMask_.empty() ? cv::Point2d((mask.cols - 1) / 2.0,
-                                                                               (mask.rows - 1) / 2.0)
-                                                                 : restFirst_);
-    cv::Point2d centre;
-    int pixels = 0;
-    cv::Mat spot;
-    const bool found = FindSpot(mask, near, &centre, &pixels, &spot);
+    // Before anything is known the box was centred on the bobber: look for it in the middle.
+    const cv::Point2d near = any_ ? RestPlace() : cv::Point2d((mask.cols - 1) / 2.0, (mask.rows - 1) / 2.0);
+    Spot spot;
+    bool found = FindSpot(mask, near, &spot);
+    const int pixels = spot.pixels;
 
     if (!ready_) {
         if (!found) return r;  // nothing to learn from this pass
-        if (restMask_.empty()) {
-            restMask_ = spot;
-            restFirst_ = centre;
-            radius_ = std::sqrt(pixels / 3.14159265358979) + kNeighbourhoodMargin;
+        // How far each side the window shows whole lies from the centre at rest.
+        for (int k = 0; k < 4; ++k) {
+            if (spot.cut[k]) continue;
+            const double c = k % 2 == 0 ? spot.centre.x : spot.centre.y;
+            sideSum_[k] += k < 2 ? c - spot.edge[k] : spot.edge[k] - c;
+            ++sideN_[k];
         }
-        restChanged_ = std::max(restChanged_, Changed(spot));
-        if (learnt_ < kKeep) seen_[learnt_] = centre;
+        const cv::Point2d at = Place(spot);
+        // The first passes are the rest: every place and every stretch of travel in them.
+        const double speed = Speed(tickMs, at);
+        Teach(at);
+        restSpeed_ = std::max(restSpeed_, speed);
+        Push({tickMs, at, speed, true, true});
         ++learnt_;
-        sum_ += centre;
-        pixelSum_ += pixels;
+        areaSum_ += pixels;
         if (learnt_ >= kLearnPasses && tickMs - firstTick_ >= kLearnMs) {
-            const int kept = std::min(learnt_, kKeep);
-            rest_ = sum_ / double(learnt_);
-            for (int i = 0; i < kept; ++i)
-                spread_ = std::max(spread_, std::hypot(seen_[i].x - rest_.x, seen_[i].y - rest_.y));
+            restArea_ = areaSum_ / learnt_;
+            radius_ = std::max(1.0, std::sqrt(restArea_ / 3.14159265358979));
             ready_ = true;
         }
         return r;
     }
 
     r.ready = true;
+    const cv::Point2d at = found ? Place(spot) : cv::Point2d();
+    if (found && Outside(at) > kOursR * radius_) found = false;  // another bobber, not ours
     if (!found) {
-        r.gone = true;
-        r.cue = true;
-        r.changed = 1.0;
-        r.movePx = -1;
+        if (!missing_) {
+            missing_ = true;
+            missingSince_ = tickMs;
+        }
+        r.gone = tickMs - missingSince_ >= kGoneMs;
         return r;
     }
-    r.movePx = std::hypot(centre.x - rest_.x, centre.y - rest_.y);
-    r.changed = Changed(spot);
-    const double moveLimit = std::max(kMinMovePx, 2 * spread_);
-    const double changedLimit = std::max(kMinChanged, 2 * restChanged_);
-    r.cue = r.movePx >= moveLimit || r.changed >= changedLimit;
+    missing_ = false;
+    if (pixels > kMergedArea * restArea_) return r;  // ours touching another spot: no clean reading
+
+    const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
+    const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
+    r.speedLimitPx = speedLimit;
+    r.reachLimitPx = reachLimit;
+    r.speedPx = Speed(tickMs, at);
+    r.reachPx = Outside(at);
+    r.cue = r.speedPx >= speedLimit || r.reachPx >= reachLimit;
+    if (r.cue) {
+        cued_ = true;
+        lastCue_ = tickMs;
+    }
+    Push({tickMs, at, r.speedPx,
+          r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit, false});
+
+    // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.taught) continue;
+        if (tickMs - s.tick < kConfirmMs) break;
+        s.taught = true;
+        if (s.calm && !(cued_ && int32_t(lastCue_ - s.tick) >= 0)) Teach(s.at);
+    }
     return r;
 }

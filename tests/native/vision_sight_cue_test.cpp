@@ -1,6 +1,8 @@
 // The sight cue on pictures drawn by the pond's own renderer: the patch at the bobber box is cut
 // out of a rendered frame, its colour mask built with the shipped sample settings exactly as the
-// bite check builds it, and the cue fed one mask per listen pass (a pass every 10 ms).
+// bite check builds it, and the cue fed one mask per listen pass. The first table changes the
+// picture at one instant (a pass every 10 ms); the second crosses every bite and rest style with
+// zoom, light, rough water and another bobber (tests/native/sight_scenes.h, a pass every 5 ms).
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -13,6 +15,7 @@
 
 #include "tools/pond/pond_scene.h"
 #include "vision/bobber_finder.h"
+#include "tests/native/sight_scenes.h"
 #include "vision/sight_cue.h"
 
 namespace {
@@ -95,6 +98,7 @@ struct Case {
     std::function<Scene(uint32_t t)> scene;  // t: ms since the bobber was found
     uint32_t eventAt;    // when something happens (ms); the cue must not fire before it
     bool expectCue;      // fires at or after eventAt (within kRunMs)
+    bool expectGone = false;  // our bobber has left the window: gone, and no cue for it
 };
 
 constexpr uint32_t kRunMs = 3000;
@@ -121,8 +125,8 @@ TEST(SightCue, RenderedFramesTable) {
                          Scene sc;
                          sc.dy = t >= kEvent ? pond::BobberDy(0, pond::kPlungeMs + int(t - kEvent)) : Rest(t, 0);
                          return sc; }, kEvent, true});
-    cases.push_back({"pulled under out of sight", [](uint32_t t) {
-                         Scene sc; sc.ours = t < kEvent; sc.dy = Rest(t, 0); return sc; }, kEvent, true});
+    cases.push_back({"vanishes at once", [](uint32_t t) {
+                         Scene sc; sc.ours = t < kEvent; sc.dy = Rest(t, 0); return sc; }, kRunMs, false, true});
     cases.push_back({"another bobber lands at the window's edge and bites", [nearEdge](uint32_t t) {
                          Scene sc;
                          sc.dy = Rest(t, 100);
@@ -152,16 +156,23 @@ TEST(SightCue, RenderedFramesTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SightCue cue;
-        int firstCue = -1;
+        int firstCue = -1, firstGone = -1;
         bool ready = false;
         double maxMove = 0;
         for (uint32_t t = 0; t <= kRunMs; t += 10) {
             const SightReading r = cue.Observe(PatchMask(c.scene(t), t, s), 5000 + t);
             ready = ready || r.ready;
-            if (r.ready && t < c.eventAt) maxMove = std::max(maxMove, r.movePx);
+            if (r.ready && t < c.eventAt) maxMove = std::max(maxMove, r.reachPx);
             if (r.cue && firstCue < 0) firstCue = int(t);
+            if (r.gone && firstGone < 0) firstGone = int(t);
         }
         EXPECT_TRUE(ready) << "the rest was learnt";
+        if (c.expectGone) {
+            EXPECT_GE(firstGone, int(kEvent + SightCue::kGoneMs));
+            EXPECT_LE(firstGone, int(kEvent + SightCue::kGoneMs) + 10);
+        } else {
+            EXPECT_EQ(-1, firstGone);
+        }
         if (c.expectCue) {
             EXPECT_GE(firstCue, int(c.eventAt)) << "no cue before the event (largest move " << maxMove << " px)";
             // One pass after the picture changed: the 5-ms passes must not wait for the sight.
@@ -180,17 +191,18 @@ TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
     SightCue cue;
     EXPECT_FALSE(cue.Observe(mask, 0).ready);
     EXPECT_FALSE(cue.Observe(mask, 100).ready) << "not before kLearnMs";
-    EXPECT_FALSE(cue.Observe(mask, 160).ready) << "the pass that completes the learning reads nothing yet";
+    EXPECT_FALSE(cue.Observe(mask, SightCue::kLearnMs).ready) << "the pass that completes the learning reads nothing yet";
     EXPECT_TRUE(cue.Ready());
     cv::Mat moved(20, 20, CV_8UC1, cv::Scalar(0));
     cv::circle(moved, {10, 14}, 4, cv::Scalar(255), cv::FILLED);
-    SightReading r = cue.Observe(moved, 170);
+    SightReading r = cue.Observe(moved, SightCue::kLearnMs + 10);
     EXPECT_TRUE(r.cue);
-    EXPECT_NEAR(4.0, r.movePx, 0.01);
+    EXPECT_NEAR(4.0, r.reachPx, 0.01);
+    EXPECT_NEAR(4.0, r.speedPx, 0.01);
     cue.Reset();
     EXPECT_FALSE(cue.Ready());
-    for (uint32_t t : {200u, 300u, 400u}) cue.Observe(moved, t);
-    r = cue.Observe(moved, 410);
+    for (uint32_t t : {300u, 400u, 500u}) cue.Observe(moved, t);
+    r = cue.Observe(moved, 510);
     EXPECT_TRUE(r.ready);
     EXPECT_FALSE(r.cue) << "the new rest is where the bobber now sits";
     // An empty mask while learning teaches nothing; a mask of another size starts again.
@@ -198,6 +210,108 @@ TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
     const cv::Mat empty(20, 20, CV_8UC1, cv::Scalar(0));
     for (uint32_t t = 0; t < 400; t += 10) EXPECT_FALSE(cue.Observe(empty, t).ready);
     EXPECT_FALSE(cue.Ready());
+    for (uint32_t t = 400; t <= 400 + SightCue::kLearnMs; t += 10) cue.Observe(mask, t);
+    EXPECT_TRUE(cue.Ready());
+    cv::Mat bigger(30, 30, CV_8UC1, cv::Scalar(0));
+    cv::circle(bigger, {15, 15}, 4, cv::Scalar(255), cv::FILLED);
+    EXPECT_FALSE(cue.Observe(bigger, 700).ready);
+    EXPECT_FALSE(cue.Ready());
+}
+
+// What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
+// long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
+// ours; ours touching another spot is no reading; nothing is gone before the rest is learnt.
+TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
+    auto disc = [](std::vector<cv::Point> at) {
+        cv::Mat m(20, 20, CV_8UC1, cv::Scalar(0));
+        for (const cv::Point& p : at) cv::circle(m, p, 4, cv::Scalar(255), cv::FILLED);
+        return m;
+    };
+    const cv::Mat ours = disc({{10, 10}}), empty = disc({}), otherOnly = disc({{1, 2}}),
+                  merged = disc({{10, 10}, {14, 17}, {6, 17}});
+    struct Step { const cv::Mat* mask; uint32_t at; bool cue, gone; const char* what; };
+    const uint32_t g = SightCue::kGoneMs;
+    const Step steps[] = {
+        {&empty, 0, false, false, "not learnt yet: nothing is gone"},
+        {&ours, 10, false, false, "learning"},
+        {&ours, 300, false, false, "learnt, at rest"},
+        {&empty, 310, false, false, "away for a moment: a flicker"},
+        {&ours, 320, false, false, "back"},
+        {&empty, 400, false, false, "away"},
+        {&empty, 400 + g - 5, false, false, "away, not yet for kGoneMs"},
+        {&empty, 400 + g, false, true, "gone"},
+        {&otherOnly, 400 + g + 50, false, true, "another bobber at the window's edge is not ours"},
+        {&empty, 2000, false, true, "still gone"},
+        {&merged, 2010, false, false, "back, touching other spots: seen, but no clean reading"},
+        {&ours, 2020, false, false, "back alone at rest"},
+    };
+    SightCue cue;
+    for (uint32_t t = 20; t < 300; t += 10) cue.Observe(ours, t);
+    for (const Step& s : steps) {
+        if (s.at == 20) continue;
+        const SightReading r = cue.Observe(*s.mask, s.at);
+        EXPECT_EQ(s.cue, r.cue) << s.what;
+        EXPECT_EQ(s.gone, r.gone) << s.what;
+    }
+}
+
+// Every bite style crossed with every variant of the rest and the water, tuned and held out alike
+// (sight_scenes.h says which is which): each stretch of rest stays quiet for 15 s of 5-ms passes
+// and each bite is seen, by a cue, or for a bobber pulled under by `gone`. The time from the bite's
+// start to the cue is printed per style and variant.
+TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
+    FishingSettings s;
+    ASSERT_TRUE(sightscenes::LoadSampleFilter(FW_SOURCE_DIR, s)) << "assets/config.ini not readable";
+    constexpr uint32_t kPass = 5, kQuietMs = 15000, kWindowMs = 1000;
+    for (const sightscenes::Variant& v : sightscenes::Variants()) {
+        SCOPED_TRACE(v.name);
+        {
+            sightscenes::Cast rest(s, pond::BiteStyle::Plunge, v.rest, v.look, 77, -1);
+            SightCue cue;
+            int cues = 0, gone = 0;
+            bool ready = false;
+            for (uint32_t t = 0; t < kQuietMs; t += kPass) {
+                const SightReading r = cue.Observe(rest.Mask(t), 50000 + t);
+                ready = ready || r.ready;
+                cues += r.cue;
+                gone += r.gone;
+            }
+            EXPECT_TRUE(ready);
+            EXPECT_EQ(0, cues) << "passes with a cue at rest";
+            EXPECT_EQ(0, gone) << "passes with our bobber gone at rest";
+        }
+        std::string line = std::string("  ") + v.name + ":";
+        for (int b = 0; b < pond::kBiteStyles; ++b) {
+            const pond::BiteStyle bite = pond::BiteStyle(b);
+            SCOPED_TRACE(pond::BiteStyleName(bite));
+            for (uint32_t seed : {1u, 2u}) {
+                const int biteAt = 1700 + int(seed) * 900;
+                sightscenes::Cast cast(s, bite, v.rest, v.look, seed, biteAt);
+                SightCue cue;
+                int firstCue = -1, firstGone = -1, early = 0;
+                for (uint32_t t = 0; t <= uint32_t(biteAt) + kWindowMs; t += kPass) {
+                    const SightReading r = cue.Observe(cast.Mask(t), 50000 + t);
+                    if (int(t) < biteAt) early += r.cue || r.gone;
+                    else {
+                        if (r.cue && firstCue < 0) firstCue = int(t) - biteAt;
+                        if (r.gone && firstGone < 0) firstGone = int(t) - biteAt;
+                    }
+                }
+                EXPECT_EQ(0, early) << "cues before the bite";
+                if (bite == pond::BiteStyle::Under) {
+                    EXPECT_GE(firstGone, int(SightCue::kGoneMs)) << "gone once out of sight";
+                    EXPECT_LE(firstGone, pond::kSinkMs + int(SightCue::kGoneMs) + 40);
+                } else {
+                    EXPECT_GE(firstCue, 0) << "the bite is seen";
+                    EXPECT_EQ(-1, firstGone) << "the bobber never went";
+                }
+                line += std::string(" ") + pond::BiteStyleName(bite) + " " +
+                        (firstCue >= 0 ? std::to_string(firstCue) : std::string("-")) +
+                        (bite == pond::BiteStyle::Under ? "/gone " + std::to_string(firstGone) : "") + " ms";
+            }
+        }
+        std::printf("%s\n", line.c_str());
+    }
 }
 
 }  // namespace

@@ -393,7 +393,7 @@ struct Frame {
     std::vector<Spot> distractors;
     bool bobber = false;
     Spot bobberAt{0, 0};
-    int radius = 5;
+    double radius = 5;
     double bobDy = 0;               // bobbing offset, pixels (down)
     double bobDx = 0;               // ... and sideways (right)
     double bobUnder = 0;            // 0 floating, 1 pulled out of sight

@@ -1,0 +1,121 @@
+// The sight cue on the pond's rendered pictures, per variant of the water and per bite style:
+// how many bites it sees and how soon, how often it calls a bite at rest, and what one pass
+// costs. Variants and bite styles the cue's numbers were chosen on are marked "tuned", the others
+// "held out" (see tests/native/sight_scenes.h).
+// Usage: bench_sight [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]   (defaults 30 and 120)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_timing.h"
+#include "tests/native/sight_scenes.h"
+#include "vision/sight_cue.h"
+
+namespace {
+
+std::string SourceRoot(const char* argv0) {
+    // build/native/bench_sight -> the checkout two folders up
+    std::string p = argv0;
+    const size_t slash = p.rfind('/');
+    p = slash == std::string::npos ? "." : p.substr(0, slash);
+    return p + "/../..";
+}
+
+double Percentile(std::vector<int> v, double q) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
+}
+
+constexpr uint32_t kPassMs = 5;
+constexpr int kBiteWindowMs = 2000;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int casts = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int restSeconds = argc > 2 ? std::atoi(argv[2]) : 120;
+    FishingSettings s;
+    if (!sightscenes::LoadSampleFilter(SourceRoot(argv[0]), s)) {
+        std::fprintf(stderr, "cannot read assets/config.ini beside the build tree\n");
+        return 1;
+    }
+    std::printf("sight cue on the pond's pictures: %d casts per cell (bite 1.5 to 4.5 s after the find),\n"
+                "%d s of rest per variant, a pass every %u ms, frames every 40 ms\n\n",
+                casts, restSeconds, kPassMs);
+    std::printf("%-28s %-9s %-8s %-9s %9s %10s %11s\n", "variant", "rest", "bite", "split", "detected",
+                "p50 (ms)", "p95 (ms)");
+    struct Rest { std::string name; bool heldOut; double cuesPerMin; int goneOnsets; double share; };
+    std::vector<Rest> rests;
+    for (const sightscenes::Variant& v : sightscenes::Variants()) {
+        for (int b = 0; b < pond::kBiteStyles; ++b) {
+            const pond::BiteStyle bite = pond::BiteStyle(b);
+            int seen = 0;
+            std::vector<int> lat;
+            for (int c = 0; c < casts; ++c) {
+                pond::Rng rng(uint64_t(c) * 31 + b * 7 + 1);
+                const int biteAt = 1500 + rng.range(0, 3000);
+                sightscenes::Cast cast(s, bite, v.rest, v.look, uint32_t(c * 13 + b + 1), biteAt);
+                SightCue cue;
+                int first = -1;
+                for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
+                    const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
+                    // A pulled-under bobber counts when it is gone: the judge pairs that with the splash.
+                    if (int(t) >= biteAt && (r.cue || r.gone)) {
+                        first = int(t) - biteAt;
+                        break;
+                    }
+                }
+                if (first >= 0) {
+                    ++seen;
+                    lat.push_back(first);
+                }
+            }
+            const bool held = v.heldOut || sightscenes::BiteHeldOut(bite);
+            std::printf("%-28s %-9s %-8s %-9s %8.1f%% %10.0f %11.0f\n", v.name, pond::RestStyleName(v.rest),
+                        pond::BiteStyleName(bite), held ? "held out" : "tuned", 100.0 * seen / casts,
+                        Percentile(lat, 0.5), Percentile(lat, 0.95));
+        }
+        // A long rest: cue onsets and gone onsets (there must be none).
+        int onsets = 0, gone = 0;
+        double share = 0;  // the largest share of a limit the rest reached
+        const int runs = std::max(1, restSeconds / 20);
+        for (int k = 0; k < runs; ++k) {
+            sightscenes::Cast cast(s, pond::BiteStyle::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
+            SightCue cue;
+            bool was = false, wasGone = false;
+            for (uint32_t t = 0; t < 20000; t += kPassMs) {
+                const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
+                onsets += r.cue && !was;
+                gone += r.gone && !wasGone;
+                if (r.ready && r.speedLimitPx > 0)
+                    share = std::max({share, r.speedPx / r.speedLimitPx, r.reachPx / r.reachLimitPx});
+                was = r.cue;
+                wasGone = r.gone;
+            }
+        }
+        rests.push_back({v.name, v.heldOut, onsets / (runs * 20.0 / 60.0), gone, share});
+    }
+    std::printf("\n%-28s %-9s %16s %12s %18s\n", "at rest", "split", "false cues/min", "gone onsets",
+                "most of a limit");
+    for (const Rest& r : rests)
+        std::printf("%-28s %-9s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.heldOut ? "held out" : "tuned",
+                    r.cuesPerMin, r.goneOnsets, 100 * r.share);
+
+    // The cost of one pass on a 20 x 20 mask (the mask itself is the bite check's, built anyway).
+    sightscenes::Cast cast(s, pond::BiteStyle::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
+    std::vector<cv::Mat> masks;
+    for (uint32_t t = 0; t < 4000; t += 40) masks.push_back(cast.Mask(t).clone());
+    SightCue cue;
+    uint32_t tick = 0;
+    size_t i = 0;
+    for (; tick < 400; tick += kPassMs) cue.Observe(masks[(tick / 40) % masks.size()], tick);
+    const double us = BestMicrosPerCall([&] {
+        cue.Observe(masks[(i++ / 8) % masks.size()], tick);
+        tick += kPassMs;
+    }, 4000, 7, 200);
+    std::printf("\none pass of the sight cue: %.2f us\n", us);
+    return 0;
+}
