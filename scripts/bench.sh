@@ -7,6 +7,8 @@
 #                  of its own) with this tree's, in one sitting: the fishing benchmark runs
 #                  before, after, before, after ... (N rounds, default 2; N casts each, default
 #                  20), and the rounds' CPU seconds and reactions are printed side by side.
+# FW_BENCH_ARGS="..." is handed to every Windows benchmark it runs (e.g. "60 --only plunge" for a
+# shorter fishing_neighbour).
 # FW_TAG=NAME runs in a world of its own, as scripts/wintest.sh does (its own copy of the Wine
 # prefix, display number and sound server), so that other work on the machine disturbs the
 # figures as little as it can.
@@ -107,5 +109,6 @@ for b in "$FW_BUILD"/windows/bin/bench_*.exe; do
     continue
   fi
   fw_step "benchmark $name (Windows, under Wine)"
-  (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" 2>&1 | tr -d '\r')
+  # shellcheck disable=SC2086  # FW_BENCH_ARGS is a list of words
+  (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" ${FW_BENCH_ARGS:-} 2>&1 | tr -d '\r')
 done
