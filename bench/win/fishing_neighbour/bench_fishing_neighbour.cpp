@@ -106,7 +106,8 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
     const auto events = pond.Events();
     const neighbour::RunFromLog r = neighbour::Analyse(events, started, stopped);
     const int success = Number(p.Text(1023));
-    CountRecord(p.ReadFile(L"Fenwater-log.csv"), &out);
+    const std::string record = p.ReadFile(L"Fenwater-log.csv");
+    CountRecord(record, &out);
     std::printf("%-34s rule %-10s casts %3d  our bites %3d  looted %3d = %5.1f %%  lost to an early click %2d\n",
                 plan.name, kRuleNames[plan.rule], r.casts, r.ourBites, r.looted,
                 r.ourBites ? 100.0 * r.looted / r.ourBites : 0.0, r.lostToEarlyClick);
@@ -135,6 +136,14 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
                     r.reaction.size());
     std::printf("%-34s record: %d casts, %d cast again as two bobbers\n", "", out.castLines, out.twoBobbers);
+    // The record's casts that caught nothing, with the pond's events around their end.
+    for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
+        const size_t end = record.find('\n', pos + 1);
+        const std::string line = record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        pos = end;
+        if (line.find(",catch,") == std::string::npos && line.find(",two bobbers,") == std::string::npos)
+            std::printf("%-34s   record: %s\n", "", line.c_str());
+    }
     out.ok = true;
     out.log = r;
     out.success = success;
