@@ -9,9 +9,8 @@
 // read this one too.
 //
 // Options: pond.exe's (pond.exe --help); those about the picture's detail (--noise-amp, --fps,
-// --black-dc, --neighbour..., --change-...) are accepted and have no effect. The background
-// sound (--bg-amp) is off unless asked for, as a splash now and then is the sound of the
-// lightest game. Two options of its own:
+// --black-dc, --neighbour..., --change-...) and the background sound (--bg-amp) are accepted and
+// have no effect: a splash now and then is the sound of the lightest game. Two options of its own:
 //   --title TEXT      the window title (default 魔兽世界, the game's, so that "查找魔兽" finds it)
 //   --frame-ms N      the repaint period (default 30)
 #include <windows.h>
