@@ -392,8 +392,11 @@ void CBrimlowDlg::SetSliderPos(int id, int pos) { SendDlgItemMessageW(m_hWnd, id
 
 void CBrimlowDlg::ShowLevel(int id, int32_t value) {
     (id == IDC_LEFT_LEVEL ? m_iLeftLevel : m_iRightLevel) = value;
+    // The same text again would only repaint the box.
+    const std::wstring text = std::to_wstring(value);
+    if (GetItemText(id) == text) return;
     ++m_iLevelWrites;
-    SetItemText(id, std::to_wstring(value).c_str());
+    SetItemText(id, text.c_str());
     --m_iLevelWrites;
 }
 

@@ -241,6 +241,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     cast_.open = true;
     judge_.Reset();
     nextWatch_ = 0;
+    windowChecked_ = false;
     FW_LIVE();
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -307,13 +308,22 @@ FishingCycle::Step FishingCycle::CastAgain(CastResult why, CycleEnd* end) {
 
 FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     // The patch is read to show it and, under a rule that looks at the picture, for the sight
-    // cue. With the sound alone and the previews off it is not copied: the pass still checks that
-    // the window has not moved. (Ticked between the two reads, the preview shows the last patch
-    // that was copied, for one pass.)
+    // cue. With the sound alone and the previews off it is not copied: the window's place is
+    // then checked every kListenCheckPeriod (a moved window ends the run that much later, and
+    // the loot checks again before it clicks). (Ticked between the two reads, the preview shows
+    // the last patch that was copied, for one pass.)
     const BiteRule rule = BiteRuleFromSetting(s_.m_iBiteRule);
     const bool watchSight = rule != BiteRule::Sound;
-    if (s_.m_bShowFloat || watchSight) FW_CAPTURE(CaptureKind::Patch);
-    else FW_CHECK_CAPTURE(CaptureKind::Patch);
+    if (s_.m_bShowFloat || watchSight) {
+        FW_CAPTURE(CaptureKind::Patch);
+    } else {
+        const uint32_t now = host_.TickCount();
+        if (!windowChecked_ || static_cast<uint32_t>(now - windowCheckTick_) >= kListenCheckPeriod) {
+            FW_CHECK_CAPTURE(CaptureKind::Patch);
+            windowChecked_ = true;
+            windowCheckTick_ = now;
+        }
+    }
     FW_LIVE();
     const bool sound = host_.CheckBite(watchSight);
     // Under the sound alone the sight decides nothing and is not looked at (the host reports no
@@ -397,6 +407,9 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     FW_LIVE();
     host_.MoveCursorTo(user, target, s_.m_bMV != 0);
     FW_SLEEP(kBeforeLootPause);
+    // The listen looked at the window's place up to kListenCheckPeriod ago, and the pause above
+    // is long: the click goes out only if the game is still where the bobber point was taken.
+    FW_CHECK_CAPTURE(CaptureKind::Patch);
 
     FW_LIVE();
     const int32_t key = s_.m_iGetKey;

@@ -179,6 +179,10 @@ public:
     static constexpr uint32_t kEarliestSearch = 3000;
     static constexpr uint32_t kSearchTimeout = 6000;
     static constexpr uint32_t kLandingWatchPeriod = 50; // between looks for the landing bobber
+    // While listening with no picture to copy, the window's place is asked this often rather
+    // than on every pass (under Wine each asking is a round trip to the server); the loot asks
+    // once more right before its click, so a moved window is never clicked into.
+    static constexpr uint32_t kListenCheckPeriod = 50;
     static constexpr uint32_t kBeforeLootPause = 100;
     static constexpr uint32_t kAfterLootPause = 1000;
     static constexpr uint32_t kForegroundPause = 10;
@@ -233,6 +237,8 @@ private:
     CastTrace cast_;
     BiteJudge judge_;  // the bite rule's memory of this cast's cues
     uint32_t nextWatch_ = 0;  // ms after the cast when the landing watch looks next
+    bool windowChecked_ = false;   // the listen of this cast has checked the window
+    uint32_t windowCheckTick_ = 0; // ... last at this tick
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

@@ -142,10 +142,16 @@ void CWin32CycleHost::SetControlText(int id, const std::wstring& text) {
 
 void CWin32CycleHost::ShowLevels(int32_t left, int32_t right) {
     if (stop_.Requested()) return;
-    if (left == shownLeft_ && right == shownRight_) return;
-    shownLeft_ = left;
-    shownRight_ = right;
-    PostMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, PackLevels(CycleLevels{left, right}));
+    PostLevels(levelBoxes_.Offer(left, right, GetTickCount()));
+}
+
+void CWin32CycleHost::PostDueLevels() {
+    if (stop_.Requested()) return;
+    PostLevels(levelBoxes_.Due(GetTickCount()));
+}
+
+void CWin32CycleHost::PostLevels(const LevelBoxes::Write& w) {
+    if (w.due) PostMessageW(setup_.panel, WM_FISHING_LEVELS, setup_.runId, PackLevels(CycleLevels{w.left, w.right}));
 }
 
 void CWin32CycleHost::DrawFrame(int frameId, const cv::Mat& image) {

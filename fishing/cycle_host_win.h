@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/level_boxes.h"
 #include "common/settings.h"
 #include "common/shared_value.h"
 #include "fishing/cast_log_win.h"
@@ -97,7 +98,11 @@ public:
     ~CWin32CycleHost() override;
 
     uint32_t TickCount() override { return GetTickCount(); }
-    bool Sleep(uint32_t ms) override { return stop_.Sleep(ms); }
+    bool Sleep(uint32_t ms) override {
+        // Every pass sleeps first: a level held back for the boxes shows once its time has come.
+        PostDueLevels();
+        return stop_.Sleep(ms);
+    }
     bool StopRequested() override { return stop_.Requested(); }
 
     bool Capture(int kind) override;
@@ -150,6 +155,8 @@ public:
 private:
     class Preview;
     void ShowLevels(int32_t left, int32_t right);
+    void PostDueLevels();
+    void PostLevels(const LevelBoxes::Write& w);
     void DrawFrame(int frameId, const cv::Mat& image);
     HWND Control(int id);
 
@@ -160,12 +167,10 @@ private:
     CWin32InputSink sink_;
     CRandSource random_;
     InputSynth input_;
-    // The levels last written into 1009 and 1042. The device delivers about 11 new levels a
-    // second while the cycle checks for a bite every few milliseconds: rewriting the same text
-    // every pass would cost a cross-thread message and a full read of the panel's controls each
-    // time, for nothing the player could see.
-    int32_t shownLeft_ = INT32_MIN;
-    int32_t shownRight_ = INT32_MIN;
+    // What 1009 and 1042 show. The cycle checks for a bite every few milliseconds and the device
+    // delivers 11 to 200 new levels a second; the boxes get at most ten writes a second, each
+    // the loudest level since the last, and none that would show the same numbers again.
+    LevelBoxes levelBoxes_;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
     bool sightCue_ = false;          // what it said of the last bite check's patch: moved ...

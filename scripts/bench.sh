@@ -2,11 +2,13 @@
 # Runs every benchmark and prints its figures: the native ones (bench/native/*) directly, the
 # Windows ones (bench/win/*) under Wine with a private display and PulseAudio null sink.
 # Usage: scripts/bench.sh [NAME...]   (default: all; a NAME also selects NAME_* of the Windows ones)
-#        scripts/bench.sh fishing --before PATH [--rounds N] [--casts N]
+#        scripts/bench.sh fishing --before PATH [--rounds N] [--casts N] [--game G]
 #   --before PATH  compares a Fenwater.exe built from other code (e.g. main's, in a build tree
 #                  of its own) with this tree's, in one sitting: the fishing benchmark runs
 #                  before, after, before, after ... (N rounds, default 2; N casts each, default
 #                  20), and the rounds' CPU seconds and reactions are printed side by side.
+#   --game G       the stand-in game(s) fished in: pond, light or "pond light" (default both:
+#                  each round fishes in the pond and in tools/lightgame, the lightest game window)
 # FW_BENCH_ARGS="..." is handed to every Windows benchmark it runs (e.g. "60 --only plunge" for a
 # shorter fishing_neighbour).
 # FW_TAG=NAME runs in a world of its own, as scripts/wintest.sh does (its own copy of the Wine
@@ -15,12 +17,13 @@
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 names=()
-before="" rounds=2 casts=20
+before="" rounds=2 casts=20 games="pond light"
 while [ $# -gt 0 ]; do
   case "$1" in
     --before) before="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
     --casts) casts="$2"; shift 2 ;;
+    --game) games="$2"; shift 2 ;;
     *) names+=("$1"); shift ;;
   esac
 done
@@ -48,47 +51,59 @@ for b in "$FW_BUILD"/native/bench_*; do
 done
 
 # The fishing benchmark, before and after interleaved: every round runs the code before, then
-# the code after, against the same pond and benchmark, so both meet the same load of the machine.
+# the code after, against the same stand-in game and benchmark, so both meet the same load of the
+# machine; with both games, each round fishes in the pond and then in the light game.
 fishing_before_after() {
-  local exe="$FW_BUILD/windows/bin/bench_fishing.exe" log round code out
+  local log round code out game
   log=$(mktemp -d /tmp/fw-bench-fishing.XXXXXX)
   for round in $(seq "$rounds"); do
-    for code in before after; do
-      fw_step "fishing round $round, code $code ($casts casts)"
-      out="$log/$round-$code.txt"
-      local extra=()
-      [ "$code" = before ] && extra=(--fenwater "$before")
-      (cd "$FW_BUILD/windows/bin" && wine ./bench_fishing.exe "$casts" "${extra[@]}" 2>&1 | tr -d '\r') | tee "$out"
+    for game in $games; do
+      for code in before after; do
+        fw_step "fishing round $round, game $game, code $code ($casts casts)"
+        out="$log/$round-$game-$code.txt"
+        local extra=(--game "$game")
+        [ "$code" = before ] && extra+=(--fenwater "$before")
+        (cd "$FW_BUILD/windows/bin" && wine ./bench_fishing.exe "$casts" "${extra[@]}" 2>&1 | tr -d '\r') | tee "$out"
+      done
     done
   done
   fw_step "fishing before and after, one sitting ($rounds rounds of $casts casts; CPU seconds from /proc)"
-  printf '%-6s %-7s %9s %9s %10s %9s %7s %12s %10s %6s %6s\n' round code Fenwater pond wineserver X span Fenw/pond caught p50 p95
+  printf '%-6s %-6s %-7s %9s %9s %10s %9s %7s %11s %10s %6s %6s\n' round game code Fenwater game wineserver X span Fenw/game \
+    caught p50 p95
   for round in $(seq "$rounds"); do
-    for code in before after; do
-      grep -h '^summary ' "$log/$round-$code.txt" | tail -1 | awk -v r="$round" -v c="$code" '{
-        for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
-        printf "%-6s %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %12.2f %4d of %-3d %6d %6d\n", r, c, v["fenwater_s"],
-               v["pond_s"], v["wineserver_s"], v["x_s"], v["span_s"], v["ratio"], v["caught"], v["splashes"],
-               v["p50"], v["p95"] }'
+    for game in $games; do
+      for code in before after; do
+        grep -h '^summary ' "$log/$round-$game-$code.txt" | tail -1 | awk -v r="$round" -v g="$game" -v c="$code" '{
+          for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+          printf "%-6s %-6s %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %11.2f %4d of %-3d %6d %6d\n", r, g, c, v["fenwater_s"],
+                 v["pond_s"], v["wineserver_s"], v["x_s"], v["span_s"], v["ratio"], v["caught"], v["splashes"],
+                 v["p50"], v["p95"] }'
+      done
     done
   done
-  # Sums over the rounds of each code, and after over before.
-  cat "$log"/*-before.txt | grep '^summary ' | sed 's/^/before /' > "$log/all"
-  cat "$log"/*-after.txt | grep '^summary ' | sed 's/^/after /' >> "$log/all"
-  awk '{ c = $1; for (i = 3; i <= NF; ++i) { split($i, kv, "="); s[c, kv[1]] += kv[2] } n[c]++ }
+  # Sums over the rounds of each game and code, and after over before.
+  : > "$log/all"
+  for game in $games; do
+    for code in before after; do
+      cat "$log"/*-"$game-$code".txt 2>/dev/null | grep '^summary ' | sed "s/^/$game $code /" >> "$log/all"
+    done
+  done
+  awk '{ g = $1; c = $2; for (i = 4; i <= NF; ++i) { split($i, kv, "="); s[g, c, kv[1]] += kv[2] } n[g, c]++; seen[g] = 1 }
        END {
-         for (k = 0; k < 2; ++k) {
+         for (g in seen) for (k = 0; k < 2; ++k) {
            c = k ? "after" : "before"
-           if (!n[c]) continue
-           printf "sum    %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %12.2f %4d of %-3d\n", c, s[c, "fenwater_s"],
-                  s[c, "pond_s"], s[c, "wineserver_s"], s[c, "x_s"], s[c, "span_s"],
-                  (s[c, "pond_s"] > 0 ? s[c, "fenwater_s"] / s[c, "pond_s"] : -1), s[c, "caught"], s[c, "splashes"]
+           if (!n[g, c]) continue
+           printf "sum    %-6s %-7s %9.2f %9.2f %10.2f %9.2f %6.1fs %11.2f %4d of %-3d\n", g, c, s[g, c, "fenwater_s"],
+                  s[g, c, "pond_s"], s[g, c, "wineserver_s"], s[g, c, "x_s"], s[g, c, "span_s"],
+                  (s[g, c, "pond_s"] > 0 ? s[g, c, "fenwater_s"] / s[g, c, "pond_s"] : -1), s[g, c, "caught"],
+                  s[g, c, "splashes"]
          }
-         if (n["before"] && n["after"] && s["before", "fenwater_s"] > 0 && s["before", "wineserver_s"] > 0)
-           printf "after / before: Fenwater.exe %.2f, wineserver %.2f, X server %.2f (CPU seconds summed over the rounds)\n",
-                  s["after", "fenwater_s"] / s["before", "fenwater_s"],
-                  s["after", "wineserver_s"] / s["before", "wineserver_s"],
-                  (s["before", "x_s"] > 0 ? s["after", "x_s"] / s["before", "x_s"] : -1)
+         for (g in seen)
+           if (n[g, "before"] && n[g, "after"] && s[g, "before", "fenwater_s"] > 0 && s[g, "before", "wineserver_s"] > 0)
+             printf "%s, after / before: Fenwater.exe %.2f, wineserver %.2f, X server %.2f (CPU seconds summed over the rounds)\n",
+                    g, s[g, "after", "fenwater_s"] / s[g, "before", "fenwater_s"],
+                    s[g, "after", "wineserver_s"] / s[g, "before", "wineserver_s"],
+                    (s[g, "before", "x_s"] > 0 ? s[g, "after", "x_s"] / s[g, "before", "x_s"] : -1)
        }' "$log/all"
   echo "(each run's whole output: $log)"
 }

@@ -400,14 +400,15 @@ TEST(CycleWrap, TickCounterWrapsMidRun) {
 // A capture that finds the window moved or gone ends the run through the capture abort, at the
 // first pass after the move in every state: also where the pass copies no picture (the first
 // seconds of the seek, the listen with the patch not shown), it checks the window. The waiting
-// passes of the seek come every 50 ms, the others every 5 ms.
+// passes of the seek come every 50 ms, the others every 5 ms; the listen that copies nothing
+// checks the window every 50 ms.
 TEST(CycleCapture, MovedWindowAbortsTheRunAtTheNextPass) {
     struct Row { const char* when; uint32_t sinceCast; bool show; int casts; uint32_t within; };
     const Row rows[] = {
         {"before the first cast", 0, false, 0, 5},
         {"seek, nothing read yet", 1003, false, 1, 50},
         {"seek, searching", 3002, false, 1, 5},
-        {"listen, patch not shown", 3502, false, 1, 5},
+        {"listen, patch not shown", 3502, false, 1, FishingCycle::kListenCheckPeriod},
         {"listen, patch shown", 3502, true, 1, 5},
     };
     for (const Row& row : rows) {
@@ -446,13 +447,14 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
         const uint32_t cast = r.run.m_dwCastTick;
         std::vector<uint32_t> checks;
         std::vector<uint32_t> bandCopies;
-        int patchChecks = 0, patchCopies = 0;
+        int patchCopies = 0;
+        std::vector<uint32_t> patchChecks;
         for (const CycleEvent& e : r.host.captures) {
             const uint32_t since = e.tick - cast;
             if (static_cast<int32_t>(since) < 0) continue;  // before this cast
             if (e.what == "check 1") checks.push_back(since);
             if (e.what == "capture 1") bandCopies.push_back(since);
-            if (e.what == "check 2") ++patchChecks;
+            if (e.what == "check 2") patchChecks.push_back(since);
             if (e.what == "capture 2") ++patchCopies;
         }
         // The pass of the cast, then passes 50 ms apart that stop short of the first search (which
@@ -468,8 +470,17 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
         EXPECT_EQ(copies, bandCopies);
         ASSERT_EQ(searches.size(), r.host.findTicks.size());
         for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i], r.host.findTicks[i] - cast);
-        EXPECT_EQ(r.host.biteChecks, show ? patchCopies : patchChecks);
-        EXPECT_EQ(0, show ? patchChecks : patchCopies);
+        if (show) {
+            EXPECT_EQ(r.host.biteChecks, patchCopies);
+            EXPECT_TRUE(patchChecks.empty());
+        } else {
+            // From the pass whose search found the bobber (it listens at once) every 50 ms to the
+            // end of the listen at the keep time.
+            EXPECT_EQ(0, patchCopies);
+            std::vector<uint32_t> due;
+            for (uint32_t t = 3020; t <= 5005; t += FishingCycle::kListenCheckPeriod) due.push_back(t);
+            EXPECT_EQ(due, patchChecks);
+        }
         EXPECT_EQ(1, r.run.m_iFailCount);
     }
     // Test mode reads the band on every 5 ms pass.
@@ -482,6 +493,43 @@ TEST(CycleCapture, CopiesOnlyThePicturesThatAreRead) {
     EXPECT_EQ(r.host.findCalls, static_cast<int>(r.host.captures.size()));
     EXPECT_EQ(199, r.host.findCalls);
     for (const CycleEvent& e : r.host.captures) EXPECT_EQ("capture 1", e.what);
+}
+
+// The listen checks the window only every 50 ms, but a window that moved at any time before the
+// loot click is caught before it: the run ends through the capture abort and nothing is clicked.
+TEST(CycleCapture, MovedWindowIsCaughtBeforeAnyClick) {
+    // The bite is heard at 3500 ms after the cast; the loot clicks 100 ms after it.
+    struct Row { const char* when; int32_t movedSinceBite; };
+    const Row rows[] = {
+        {"44 ms before the bite, just after the listen's last check", -44},
+        {"5 ms before the bite", -5},
+        {"on the pass of the bite", 0},
+        {"while the cursor goes to the bobber", 1},
+        {"during the pause before the click", 60},
+        {"at the last moment of that pause", 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        Rig r;
+        r.host.find = [](uint32_t since) { return since > 3003; };
+        r.host.levelAt = [](uint32_t since) { return since >= 3500 ? 20000 : 0; };
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+        const uint32_t biteAt = r.run.m_dwCastTick + 3500;
+        const uint32_t movedAt = biteAt + static_cast<uint32_t>(row.movedSinceBite);
+        r.host.capture = [&](int) { return static_cast<int32_t>(r.host.now - movedAt) < 0; };
+        EXPECT_EQ(CycleEnd::CaptureAbort, r.RunFor(60000));
+        EXPECT_EQ("abort", r.host.events.back().what);
+        EXPECT_TRUE(r.host.Names("loot").empty());
+        EXPECT_EQ(0, r.run.m_iSuccessCount);
+    }
+    // Unmoved, the same cast loots, after one more check of the window.
+    Rig r;
+    r.host.find = [](uint32_t since) { return since > 3003; };
+    r.host.levelAt = [](uint32_t since) { return since >= 3500 ? 20000 : 0; };
+    ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iSuccessCount == 1; }));
+    ASSERT_EQ(1u, r.host.Names("loot").size());
+    EXPECT_EQ("check 2", r.host.captures.back().what);
+    EXPECT_EQ(r.host.Find(r.host.Names("loot")[0])->tick, r.host.captures.back().tick);
 }
 
 // A stop in the middle of a long waiting pause of the seek ends the run at that very tick.

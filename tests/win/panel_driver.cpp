@@ -357,14 +357,14 @@ std::wstring PanelDriver::SaveConfigAs(const std::wstring& name) const {
 
 // ------------------------------------------------------------------ the stand-in game
 
-PondProcess::PondProcess(const std::wstring& args) {
+PondProcess::PondProcess(const std::wstring& args, const wchar_t* program) {
     static int serial = 0;
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     log_ = std::wstring(tmp) + L"fw_pond_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
            std::to_wstring(++serial) + L".log";
     DeleteFileW(log_.c_str());
-    std::wstring cmd = L"\"" + TestProgramFolder() + L"\\pond.exe\" --log \"" + log_ + L"\" " + args;
+    std::wstring cmd = L"\"" + TestProgramFolder() + L"\\" + program + L"\" --log \"" + log_ + L"\" " + args;
     STARTUPINFOW si{};
     si.cb = sizeof si;
     if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) return;

@@ -105,7 +105,9 @@ std::wstring TestProgramFolder();
 class PondProcess {
 public:
     using Event = std::vector<std::pair<std::string, std::string>>;
-    explicit PondProcess(const std::wstring& args);  // waits for the pond's "ready"
+    // Waits for the pond's "ready". `program`: another stand-in beside this one that writes the
+    // same log (tools/lightgame).
+    explicit PondProcess(const std::wstring& args, const wchar_t* program = L"pond.exe");
     ~PondProcess();
     PondProcess(const PondProcess&) = delete;
     PondProcess& operator=(const PondProcess&) = delete;

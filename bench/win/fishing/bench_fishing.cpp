@@ -9,8 +9,12 @@
 // and the end of the run. Also printed: the pond's CPU over the same span and Fenwater's share of
 // it (the pond stands in for the game: a helper should cost less than the window it watches),
 // and one "summary" line with the figures scripts/bench.sh puts side by side.
-// Usage: bench_fishing.exe [CASTS] [--device TEXT] [--endpoint] [--fenwater PATH]
-//   (default 100 casts, the probed device, the Fenwater.exe beside this program)
+// Usage: bench_fishing.exe [CASTS] [--device TEXT] [--endpoint] [--fenwater PATH] [--game light]
+//   (default 100 casts, the probed device, the Fenwater.exe beside this program, pond.exe)
+//   --game light   fishes in lightgame.exe instead (tools/lightgame: the lightest game window, a
+//                  640 x 480 window repainted every 30 ms with plain fills, a splash through
+//                  waveOut at each bite and no other sound), so Fenwater's CPU is also measured
+//                  against a game lighter than the pond
 //   --fenwater PATH  fishes with that Fenwater.exe instead (a Windows path, or a Unix one under
 //                  Wine): the code before a change, against the same pond and benchmark
 //   --device TEXT  records from the first entry of "Audio Device" whose text contains TEXT
@@ -238,11 +242,13 @@ int main(int argc, char** argv) {
     std::string deviceText;
     bool endpointOnly = false;
     std::string fenwaterExe;
+    bool light = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--device" && i + 1 < argc) deviceText = argv[++i];
         else if (a == "--fenwater" && i + 1 < argc) fenwaterExe = argv[++i];
         else if (a == "--endpoint") endpointOnly = true;
+        else if (a == "--game" && i + 1 < argc) light = std::string(argv[++i]) == "light";
         else wanted = std::max(1, std::atoi(argv[i]));
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -257,9 +263,12 @@ int main(int argc, char** argv) {
     // "--show-min-ms 60000 --show-max-ms 60000": the bobber never shows, every pass seeks).
     wchar_t extra[512] = L"";
     GetEnvironmentVariableW(L"FW_BENCH_POND_ARGS", extra, 512);
-    PondProcess pond(std::wstring(L"--x 780 --y 380 --seed 2026 --distractors 3 --bg-amp 4000 --bite-min-ms 3600 "
-                                  L"--bite-max-ms 5500 ") + extra);
-    if (!pond.Ok()) return Fail("pond.exe did not start");
+    // The light game plays its splashes and nothing else: the lightest game's sound.
+    const char* const gameName = light ? "lightgame.exe" : "pond.exe";
+    PondProcess pond(std::wstring(L"--x 780 --y 380 --seed 2026 --distractors 3 --bite-min-ms 3600 --bite-max-ms 5500 ") +
+                         (light ? L"" : L"--bg-amp 4000 ") + extra,
+                     light ? L"lightgame.exe" : L"pond.exe");
+    if (!pond.Ok()) return Fail(light ? "lightgame.exe did not start" : "pond.exe did not start");
     PanelDriver p;
     if (!fenwaterExe.empty()) {
         // A Unix path is reached through Wine's drive Z:.
@@ -305,8 +314,8 @@ int main(int argc, char** argv) {
     settle(1000);
     if (!e2e::WaitUntil([&] { return p.IsEnabled(1001); }, 10000)) return Fail("初始化 failed");
 
-    std::printf("fishing %d casts in pond.exe (threshold 8000, background water peak 4000, 3 distractors)\n",
-                wanted);
+    std::printf("fishing %d casts in %s (threshold 8000, %s, 3 distractors)\n", wanted, gameName,
+                light ? "no sound but the splashes" : "background water peak 4000");
     const std::string exePath = [&] {
         const std::wstring w = p.PathOf(L"Fenwater.exe");
         return std::string(w.begin(), w.end());
@@ -334,7 +343,7 @@ int main(int argc, char** argv) {
         return comm.rfind("wineserver", 0) == 0 && !prefix.empty() && ofThisPrefix(env);
     });
     const std::wstring pondDir = FindLinuxProcess([&](const std::string& cmd, const std::string&, const std::string& env) {
-        return cmd.find("pond.exe") != std::string::npos && ofThisPrefix(env);
+        return cmd.find(gameName) != std::string::npos && ofThisPrefix(env);
     });
     const std::wstring xDir = FindLinuxProcess([&](const std::string& cmd, const std::string& comm, const std::string&) {
         return !display.empty() && (comm == "Xvfb" || comm == "Xorg") && (cmd + " ").find(" " + display + " ") != std::string::npos;
@@ -479,19 +488,21 @@ int main(int argc, char** argv) {
     otherCpu("wineserver", server0, server1);
     otherCpu("the X server", x0, x1);
     if (pond0 >= 0 && pond1 >= 0 && fishedMs > 0)
-        std::printf("CPU of pond.exe       %.2f s per minute of fishing = %.1f %% of one core (the stand-in game, "
-                    "drawing and playing its water sound)\n",
-                    (pond1 - pond0) / (fishedMs / 60000.0), (pond1 - pond0) / (fishedMs / 100000.0));
+        std::printf("CPU of %-15s%.2f s per minute of fishing = %.1f %% of one core (the stand-in game, "
+                    "drawing and playing its sound)\n",
+                    gameName, (pond1 - pond0) / (fishedMs / 60000.0), (pond1 - pond0) / (fishedMs / 100000.0));
     else
-        std::printf("CPU of pond.exe       (not found in /proc)\n");
-    std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, pond.exe %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
-                proc1 - proc0, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0);
+        std::printf("CPU of %-15s(not found in /proc)\n", gameName);
+    std::printf("CPU seconds (/proc)   Fenwater.exe %.2f, %s %.2f, wineserver %.2f, X server %.2f over %.1f s\n",
+                proc1 - proc0, gameName, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0);
     const double ratio = pond1 - pond0 > 0 ? (proc1 - proc0) / (pond1 - pond0) : -1;
-    std::printf("CPU Fenwater / pond   %.2f   target <= 0.6\n", ratio);
+    std::printf("CPU Fenwater / game   %.2f   target %s\n", ratio, light ? "<= 0.5" : "<= 0.6");
     // One line for scripts/bench.sh to put runs side by side.
-    std::printf("summary fenwater_s=%.2f pond_s=%.2f wineserver_s=%.2f x_s=%.2f span_s=%.1f ratio=%.3f "
+    // pond_s: the CPU of the stand-in game fished in, whichever it was (game=).
+    std::printf("summary game=%s fenwater_s=%.2f pond_s=%.2f wineserver_s=%.2f x_s=%.2f span_s=%.1f ratio=%.3f "
                 "caught=%d splashes=%d p50=%.0f p95=%.0f\n",
-                proc1 - proc0, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0, ratio, caught, splashes,
+                light ? "light" : "pond", proc1 - proc0, pond1 - pond0, server1 - server0, x1 - x0, fishedMs / 1000.0,
+                ratio, caught, splashes,
                 reaction.empty() ? -1.0 : e2e::Percentile(reaction, 50),
                 reaction.empty() ? -1.0 : e2e::Percentile(reaction, 95));
     auto resLine = [](const char* when, const Resources& r) {
