@@ -5,6 +5,7 @@
 #include "app/ini_file.h"
 #include "common/panel_texts.h"
 #include "fishing/cast_log.h"
+#include "fishing/game_list_win.h"
 
 namespace {
 
@@ -48,7 +49,11 @@ std::wstring RetextGameEntry(const std::wstring& entry) {
 
 }  // namespace
 
-std::wstring CBrimlowDlg::CastLogPath() const { return ModuleDirectory() + L"\\" + kCastLogFileName; }
+// Each client's record apart (fishing/game_list.h), so panels started from one folder never mix
+// their casts.
+std::wstring CBrimlowDlg::CastLogPath() const {
+    return ModuleDirectory() + L"\\" + CastLogFileNameFor(PickedGameEntry(Item(IDC_GAME_LIST)));
+}
 
 void CBrimlowDlg::InitComfort() {
     IniDocument doc;
@@ -91,6 +96,7 @@ void CBrimlowDlg::ApplyLanguage() {
         SendMessageW(games, CB_SETITEMDATA, i, data);
     }
     if (sel >= 0) SendMessageW(games, CB_SETCURSEL, sel, 0);  // no CBN_SELCHANGE: the game stays
+    if (sel >= 0) ShowPickedGameInTitle(m_hWnd, games);
 
     if (HMENU sys = GetSystemMenu(m_hWnd, FALSE)) {
         ModifyMenuW(sys, IDM_LANGUAGE, MF_BYCOMMAND | MF_STRING, IDM_LANGUAGE, PanelTextOf(TXT_LANGUAGE_MENU));

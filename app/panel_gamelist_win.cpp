@@ -5,6 +5,13 @@
 
 void CBrimlowDlg::OnFindGame() { SendMessageW(m_hWnd, WM_REFRESH_GAMELIST, 0, 0); }
 
-void CBrimlowDlg::RefreshGameList() { ::RefreshGameList(Item(IDC_GAME_LIST), m_hGameWnd, m_iGameCount); }
+// The title follows the pick: with several panels on one desktop it tells which client each fishes.
+void CBrimlowDlg::RefreshGameList() {
+    ::RefreshGameList(Item(IDC_GAME_LIST), m_hGameWnd, m_iGameCount);
+    ShowPickedGameInTitle(m_hWnd, Item(IDC_GAME_LIST));
+}
 
-void CBrimlowDlg::OnSelectGameWindow() { ::OnSelectGameWindow(Item(IDC_GAME_LIST), m_hGameWnd); }
+void CBrimlowDlg::OnSelectGameWindow() {
+    ::OnSelectGameWindow(Item(IDC_GAME_LIST), m_hGameWnd);
+    ShowPickedGameInTitle(m_hWnd, Item(IDC_GAME_LIST));
+}

@@ -92,7 +92,11 @@ bool CBrimlowDlg::RunPort::StartWorker(uint32_t runId, std::shared_ptr<FishingRu
     dlg_.m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
     setup.screenW = dlg_.m_iScreenW;
     setup.screenH = dlg_.m_iScreenH;
-    if (!dlg_.m_castLog) dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
+    // A client picked anew since the last run has a record of its own.
+    if (!dlg_.m_castLog || dlg_.m_castLog->Path() != dlg_.CastLogPath()) {
+        if (dlg_.m_castLog) dlg_.m_castLog->Flush();
+        dlg_.m_castLog = std::make_shared<CastLogBook>(dlg_.CastLogPath());
+    }
     dlg_.m_castLog->NewRun();
     setup.castLog = dlg_.m_castLog;
     setup.startTick = run->m_dwStartTick;

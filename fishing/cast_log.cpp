@@ -17,6 +17,7 @@ const char* CastResultName(CastResult r) {
         case CastResult::DeviceLost: return "device lost";
         case CastResult::TwoBobbers: return "two bobbers";
         case CastResult::BobberGone: return "bobber gone";
+        case CastResult::InputBusy: return "input busy";
     }
     return "stopped";
 }

@@ -22,6 +22,8 @@ enum class CastResult : int {
     DeviceLost,      // the run ended because the recording device went away
     TwoBobbers,      // two bobbers landed before the search: ours could not be told, cast again
     BobberGone,      // our bobber went with no splash near it (fish escaped, line ran out): no click
+    InputBusy,       // a bite whose loot could not have the desktop's input lock in time (another
+                     // panel's gesture held it): the fish was given up (fishing/input_lock.h)
 };
 
 struct CastRecord {

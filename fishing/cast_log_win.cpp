@@ -21,8 +21,26 @@ std::size_t AppendLines(const std::wstring& path, const std::deque<std::string>&
         *busy = e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION;
         return 0;
     }
+    // Two panels may keep the same record (two started from one folder fishing clients of the
+    // same number, or none picked): the look at the end and the write after it must be one
+    // step, or the second panel's line could land over the first one's. The writers take turns
+    // on a lock of one byte far beyond any record's end, which nobody else reads or writes.
+    OVERLAPPED turn{};
+    turn.Offset = 0;
+    turn.OffsetHigh = 0x40000000;
+    bool ourTurn = false;
+    for (int tries = 0; tries < 100 && !ourTurn; ++tries) {
+        ourTurn = LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != FALSE;
+        if (!ourTurn) Sleep(5);
+    }
+    if (!ourTurn) {
+        CloseHandle(f);
+        *busy = true;
+        return 0;
+    }
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(f, &size)) {
+        UnlockFileEx(f, 0, 1, 0, &turn);
         CloseHandle(f);
         return 0;
     }
@@ -66,6 +84,7 @@ std::size_t AppendLines(const std::wstring& path, const std::deque<std::string>&
             if (SetFilePointerEx(f, keep, nullptr, FILE_BEGIN)) SetEndOfFile(f);
         }
     }
+    UnlockFileEx(f, 0, 1, 0, &turn);
     CloseHandle(f);
     return whole;
 }

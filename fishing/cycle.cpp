@@ -67,11 +67,43 @@ void ShowCounters(const FishingRunState& run,
 
 // A key the game refused because it runs with higher rights ends the run with an explanation;
 // the cast it would have been is not counted, and nothing more is sent.
-#define FW_KEY(vk)                                                                 \
+// Keys are sent inside a gesture `g`, whose lock is given back before the explanation waits
+// for the player.
+#define FW_KEY(g, vk)                                                              \
     do {                                                                           \
         host_.SendGameKey(vk);                                                     \
-        if (host_.KeyRefusedForRights()) return GameElevated(end);                 \
+        if (host_.KeyRefusedForRights()) {                                         \
+            g->Release();                                                          \
+            return GameElevated(end);                                              \
+        }                                                                          \
     } while (0)
+
+// Opens a gesture `name` that holds the input lock to the end of the enclosing block (on every
+// way out of it). A stop while waiting ends the run's step like FW_LIVE.
+#define FW_GESTURE(name, waitMs, patient)                                          \
+    std::optional<HeldInput> name;                                                 \
+    if (BeginGesture(name, waitMs, patient) != GestureStart::Ready) {              \
+        *end = CycleEnd::Stopped;                                                  \
+        return Step::End;                                                          \
+    }
+
+FishingCycle::GestureStart FishingCycle::BeginGesture(std::optional<HeldInput>& held, uint32_t waitMs,
+                                                      bool patient) {
+    for (;;) {
+        if (!Live()) return GestureStart::Stopped;
+        held.emplace(host_.InputLock(), waitMs);
+        host_.NoteLockWait(held->Wait());
+        if (held->Wait().how == LockTake::Stopped || !Live()) {
+            held.reset();
+            return GestureStart::Stopped;
+        }
+        if (held->MayAct()) break;
+        held.reset();
+        if (!patient) return GestureStart::Busy;
+    }
+    host_.BringGameToFront();
+    return Live() ? GestureStart::Ready : GestureStart::Stopped;
+}
 
 CycleEnd FishingCycle::Run() {
     CycleEnd end = CycleEnd::Stopped;
@@ -181,39 +213,59 @@ FishingCycle::Step FishingCycle::RunClock(CycleEnd* end) {
 FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     // Both bait times start at 0, so a run with "Auto鱼饵" baits before its first cast; each
     // schedule then advances by its interval, not from the moment the bait was applied.
+    // Each bait step is a gesture of its own: the pauses between them (the game opening its bag,
+    // confirming) are spent without the input lock, so other panels can loot meanwhile.
     if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait10) {
-        FW_LIVE();
-        FW_KEY(0x32);  // '2'
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            FW_LIVE();
+            FW_KEY(g, 0x32);  // '2'
+        }
         FW_SLEEP(kBaitStepPause);
         run_.m_dwNextBait10 += kBait10Interval;
-        FW_LIVE();
-        FW_KEY(0x30);  // '0'
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            FW_LIVE();
+            FW_KEY(g, 0x30);  // '0'
+        }
         FW_SLEEP(kBaitStepPause);
 
         const CycleRect game = host_.GameRect();
-        CyclePoint from = host_.GetCursorPos();
-        FW_LIVE();
-        host_.ActivateGameWindow();
-        FW_LIVE();
-        host_.MoveCursorTo(from, {Sum(game.left, s_.m_xYuPiao), Sum(game.top, s_.m_yYuPiao)},
-                           s_.m_bMV != 0);
-        FW_LIVE();
-        host_.LeftClick();
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            const CyclePoint from = host_.GetCursorPos();
+            FW_LIVE();
+            host_.ActivateGameWindow();
+            FW_LIVE();
+            host_.MoveCursorTo(from, {Sum(game.left, s_.m_xYuPiao), Sum(game.top, s_.m_yYuPiao)},
+                               s_.m_bMV != 0);
+            FW_LIVE();
+            host_.LeftClick();
+        }
         FW_SLEEP(kBaitStepPause);
 
-        from = host_.GetCursorPos();
-        FW_LIVE();
-        host_.MoveCursorTo(from, {Sum(game.left, s_.m_xQueDing), Sum(game.top, s_.m_yQueDing)},
-                           s_.m_bMV != 0);
-        FW_LIVE();
-        host_.LeftClick();
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            const CyclePoint from = host_.GetCursorPos();
+            FW_LIVE();
+            host_.MoveCursorTo(from, {Sum(game.left, s_.m_xQueDing), Sum(game.top, s_.m_yQueDing)},
+                               s_.m_bMV != 0);
+            FW_LIVE();
+            host_.LeftClick();
+        }
         FW_SLEEP(kBaitConfirmPause);
-        FW_LIVE();
-        FW_KEY(0x30);  // '0'
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            FW_LIVE();
+            FW_KEY(g, 0x30);  // '0'
+        }
     }
     if (s_.m_bAutoBait && run_.m_dwElapsed >= run_.m_dwNextBait5) {
-        FW_LIVE();
-        FW_KEY(0x33);  // '3'
+        {
+            FW_GESTURE(g, kPatientLockWaitMs, true);
+            FW_LIVE();
+            FW_KEY(g, 0x33);  // '3'
+        }
         run_.m_dwNextBait5 += kBait5Interval;
         FW_SLEEP(kBait5Pause);
     }
@@ -233,10 +285,13 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     host_.ScanBeforeCast();
     host_.ResetBobber();
     run_.m_iState = STATE_SEEK;
-    FW_LIVE();
-    host_.ActivateGameWindow();
-    FW_LIVE();
-    FW_KEY(0x31);  // '1', the cast
+    {
+        FW_GESTURE(g, kPatientLockWaitMs, true);
+        FW_LIVE();
+        host_.ActivateGameWindow();
+        FW_LIVE();
+        FW_KEY(g, 0x31);  // '1', the cast
+    }
     cast_ = CastTrace{};
     cast_.open = true;
     judge_.Reset();
@@ -402,41 +457,59 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
 
     const uintptr_t userWindow = host_.GetForegroundWindow();
     const CyclePoint user = host_.GetCursorPos();
-    FW_LIVE();
-    host_.ActivateGameWindow();
-    FW_LIVE();
-    host_.MoveCursorTo(user, target, s_.m_bMV != 0);
-    FW_SLEEP(kBeforeLootPause);
-    // The listen looked at the window's place up to kListenCheckPeriod ago, and the pause above
-    // is long: the click goes out only if the game is still where the bobber point was taken.
-    FW_CHECK_CAPTURE(CaptureKind::Patch);
+    {
+        // The move onto the bobber and the click with its modifier: one gesture, so no other
+        // panel's move can come between them. The fish waits only so long for the lock.
+        std::optional<HeldInput> g;
+        const GestureStart gs = BeginGesture(g, kLootLockWaitMs, false);
+        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
+        if (gs == GestureStart::Busy) return LootGivenUp(end);
+        FW_LIVE();
+        host_.ActivateGameWindow();
+        FW_LIVE();
+        host_.MoveCursorTo(user, target, s_.m_bMV != 0);
+        FW_SLEEP(kBeforeLootPause);
+        // The listen looked at the window's place up to kListenCheckPeriod ago, and the pause
+        // above is long: the click goes out only if the game is still where the bobber point
+        // was taken.
+        FW_CHECK_CAPTURE(CaptureKind::Patch);
 
-    FW_LIVE();
-    const int32_t key = s_.m_iGetKey;
-    cast_.biteToClickMs = static_cast<int32_t>(host_.TickCount() - cast_.biteTick);
-    // Past the stop check above the click is certain (PressLootKey sends it whole and never
-    // looks at the stop), so the catch counts from here: a stop during the pauses after it
-    // still leaves the fish in "成功" and in the record, as the game has it in the bag. Counted
-    // before the click, so that the count is there by the time the game has seen the click.
-    ++run_.m_iSuccessCount;
-    cast_.looted = true;
-    run_.m_iQuietCasts = 0;  // it heard the bite
-    if (cast_.peak != 0) silenceNoted_ = false;
-    host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
+        FW_LIVE();
+        const int32_t key = s_.m_iGetKey;
+        cast_.biteToClickMs = static_cast<int32_t>(host_.TickCount() - cast_.biteTick);
+        // Past the stop check above the click is certain (PressLootKey sends it whole and never
+        // looks at the stop), so the catch counts from here: a stop during the pauses after it
+        // still leaves the fish in "成功" and in the record, as the game has it in the bag.
+        // Counted before the click, so that the count is there by the time the game has seen it.
+        ++run_.m_iSuccessCount;
+        cast_.looted = true;
+        run_.m_iQuietCasts = 0;  // it heard the bite
+        if (cast_.peak != 0) silenceNoted_ = false;
+        host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
+    }
     FW_SLEEP(kAfterLootPause);
 
-    CyclePoint from = host_.GetCursorPos();
-    FW_LIVE();
-    host_.MoveCursorTo(from, {Sum(game.left, kParkOffset), Sum(game.top, kParkOffset)},
-                       s_.m_bMV != 0);
-    if (s_.m_bSaveMouse) {
-        if (userWindow != host_.GameWindow()) {
-            FW_SLEEP(kForegroundPause);
+    {
+        // The move aside (and the player's window and cursor given back): a gesture of its own,
+        // left out when another panel holds the lock too long.
+        std::optional<HeldInput> g;
+        const GestureStart gs = BeginGesture(g, kAsideLockWaitMs, false);
+        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
+        if (gs == GestureStart::Ready) {
+            const CyclePoint from = host_.GetCursorPos();
             FW_LIVE();
-            host_.GiveForegroundTo(userWindow);
+            host_.MoveCursorTo(from, {Sum(game.left, kParkOffset), Sum(game.top, kParkOffset)},
+                               s_.m_bMV != 0);
+            if (s_.m_bSaveMouse) {
+                if (userWindow != host_.GameWindow()) {
+                    FW_SLEEP(kForegroundPause);
+                    FW_LIVE();
+                    host_.GiveForegroundTo(userWindow);
+                }
+                FW_LIVE();
+                host_.SetCursorPos(user);
+            }
         }
-        FW_LIVE();
-        host_.SetCursorPos(user);
     }
     EndCast(CastResult::Catch);
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
@@ -446,11 +519,24 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     const int32_t wait = s_.m_iWaitTime;
     FW_SLEEP(wait > 0 ? static_cast<uint32_t>(wait) : 0u);
     if (!s_.m_bSaveMouse) {
-        from = host_.GetCursorPos();
-        FW_LIVE();
-        host_.MoveCursorTo(from, {Sum(game.right, -kCornerInset), Sum(game.bottom, -kCornerInset)},
-                           s_.m_bMV != 0);
+        std::optional<HeldInput> g;
+        const GestureStart gs = BeginGesture(g, kAsideLockWaitMs, false);
+        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
+        if (gs == GestureStart::Ready) {
+            const CyclePoint from = host_.GetCursorPos();
+            FW_LIVE();
+            host_.MoveCursorTo(from, {Sum(game.right, -kCornerInset), Sum(game.bottom, -kCornerInset)},
+                               s_.m_bMV != 0);
+        }
     }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::LootGivenUp(CycleEnd* end) {
+    FW_LIVE();
+    ++run_.m_iFailCount;
+    EndCast(CastResult::InputBusy);
+    if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
     return Step::Go;
 }
 

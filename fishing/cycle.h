@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/settings.h"
 #include "vision/capture_geometry.h"
 #include "common/shared_value.h"
 #include "fishing/bite_rule.h"
+#include "fishing/input_lock.h"
 
 enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
 
@@ -131,6 +133,15 @@ public:
     virtual uintptr_t GameWindow() = 0;             // m_hGameWnd
     virtual void GiveForegroundTo(uintptr_t wnd) = 0; // SetActiveWindow + SetForegroundWindow
     virtual void SetCursorPos(CyclePoint p) = 0;
+    // Gestures (fishing/input_lock.h): the cycle holds the desktop's input lock around every
+    // gesture and, once it holds it, brings the game to the front. The default lock is always
+    // free. BringGameToFront returns whether the game is in front (after a short wait for it);
+    // the gesture is made either way, as keys go to the game window by message and clicks land
+    // on the window under the cursor, which the held lock keeps where the gesture puts it.
+    virtual IInputLock& InputLock() { return freeLock_; }
+    virtual bool BringGameToFront() { return true; }
+    // Every wait for the lock, as taken (for the benchmark's figures).
+    virtual void NoteLockWait(const LockWait&) {}
 
     // Panel texts (UTF-16 on Windows).
     virtual std::wstring GetControlText(int id) = 0;
@@ -153,6 +164,9 @@ public:
     // Also called once after a stop, for the cast that was out; it touches nothing but the
     // record, never the game or the panel's counters.
     virtual void RecordCast(const CastRecord&) {}
+
+private:
+    FreeInputLock freeLock_;
 };
 
 // The four counters formatted "%d", in the order of their controls 1022..1025.
@@ -217,6 +231,12 @@ private:
     Step QuietCast(int32_t peak, CycleEnd* end);
     Step DeafStop(CycleEnd* end);
     bool Live() { return !host_.StopRequested(); }
+    // Takes the input lock into `held` for one gesture (up to waitMs; `patient`: again and again
+    // until it is had) and brings the game to the front.
+    enum class GestureStart { Ready, Busy, Stopped };
+    GestureStart BeginGesture(std::optional<HeldInput>& held, uint32_t waitMs, bool patient);
+    // A bite whose loot could not have the input lock in time: the fish is given up.
+    Step LootGivenUp(CycleEnd* end);
     uint32_t PassPause();
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);

@@ -32,7 +32,8 @@ CWin32CycleHost::CWin32CycleHost(const CycleHostSetup& setup, const StopToken& s
                [gw = setup.gameWnd]() { return ToHwnd(*gw); },
                *setup.settings, bobber_.m_rcBobber),
       sink_(stop.Event()),
-      input_(sink_, random_, setup.screenW, setup.screenH) {}
+      input_(sink_, random_, setup.screenW, setup.screenH),
+      lock_(MakeInputLock(stop.Event())) {}
 
 bool CWin32CycleHost::Capture(int kind) {
     // A failed GDI call keeps the previous picture and the run goes on; only a window that
@@ -91,9 +92,53 @@ bool CWin32CycleHost::CheckBite(bool watchSight) {
     return bite;
 }
 
+namespace {
+
+// The game is in front and its thread has the keyboard: a key event of the desktop (the loot's
+// modifier) goes to it. GetForegroundWindow alone can name the game before its thread has taken
+// the focus over, and a key sent then still reaches the window that had it.
+bool GameHasKeyboard(HWND game) {
+    if (::GetForegroundWindow() != game) return false;
+    GUITHREADINFO gi{};
+    gi.cbSize = sizeof gi;
+    if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(game, nullptr), &gi)) return true;  // cannot tell
+    if (gi.hwndFocus) return gi.hwndFocus == game || ::IsChild(game, gi.hwndFocus);
+    return gi.hwndActive == game;
+}
+
+}  // namespace
+
 void CWin32CycleHost::PressLootKey(int modifier, int button) {
+    // The modifier is a key event of the desktop: it goes wherever the keyboard is. The pause
+    // before the click gave time for that to change, so the game is made sure of once more.
+    if (modifier != 0 && !GameHasKeyboard(ToHwnd(*setup_.gameWnd))) BringGameToFront();
     input_.PressLootKey(modifier, button);
     if (latency_marks::Enabled()) latency_marks::Mark("click");
+}
+
+bool CWin32CycleHost::BringGameToFront() {
+    const WindowHandle game = *setup_.gameWnd;
+    // The keys and clicks of this gesture carry the window they are meant for (see
+    // CWin32InputSink::SetAim), so a game stand-in can tell one that reached the wrong window.
+    sink_.SetAim(game);
+    if (GameHasKeyboard(ToHwnd(game))) return true;
+    input_.ActivateGameWindow(game);
+    for (uint32_t waited = 0;; waited += 5) {
+        if (GameHasKeyboard(ToHwnd(game))) return true;
+        if (waited >= kFrontWaitMs || !stop_.Sleep(5)) break;
+        // Asked again now and then: a request made while another window was being activated
+        // can be overtaken by it.
+        if (waited % 50 == 45) input_.ActivateGameWindow(game);
+    }
+    if (latency_marks::Enabled()) latency_marks::Mark("front", "in_front=0");
+    return false;
+}
+
+void CWin32CycleHost::NoteLockWait(const LockWait& w) {
+    if (!latency_marks::Enabled()) return;
+    static const char* const names[] = {"taken", "taken_over", "timed_out", "stopped", "unusable"};
+    latency_marks::Mark("lock", "wait_ms=%u how=%s", static_cast<unsigned>(w.waitedMs),
+                        names[static_cast<int>(w.how)]);
 }
 
 HWND CWin32CycleHost::Control(int id) {

@@ -19,6 +19,7 @@
 #include "fishing/cast_log_win.h"
 #include "fishing/cycle.h"
 #include "fishing/input.h"
+#include "fishing/input_lock_win.h"
 #include "fishing/input_win.h"
 #include "fishing/worker_win.h"
 #include "vision/bobber_finder.h"
@@ -139,6 +140,9 @@ public:
     uintptr_t GameWindow() override { return *setup_.gameWnd; }
     void GiveForegroundTo(uintptr_t wnd) override;
     void SetCursorPos(CyclePoint p) override { input_.SetCursorPos(p.x, p.y); }
+    IInputLock& InputLock() override { return *lock_; }
+    bool BringGameToFront() override;
+    void NoteLockWait(const LockWait& w) override;
 
     std::wstring GetControlText(int id) override;
     void SetControlText(int id, const std::wstring& text) override;
@@ -167,6 +171,7 @@ private:
     CWin32InputSink sink_;
     CRandSource random_;
     InputSynth input_;
+    std::unique_ptr<IInputLock> lock_;  // the desktop's input lock, taken by this run's worker
     // What 1009 and 1042 show. The cycle checks for a bite every few milliseconds and the device
     // delivers 11 to 200 new levels a second; the boxes get at most ten writes a second, each
     // the loudest level since the last, and none that would show the same numbers again.

@@ -1,5 +1,7 @@
 #include "fishing/game_list.h"
 
+#include "fishing/cast_log.h"
+
 #include "common/panel_texts.h"
 
 const wchar_t* const kGameWindowTitle = L"魔兽世界";
@@ -8,6 +10,21 @@ bool IsGameWindowTitle(const std::wstring& title) { return title == kGameWindowT
 
 std::wstring GameListEntryText(int32_t number) {
     return PanelTextOf(TXT_GAME_ENTRY) + std::to_wstring(number);
+}
+
+std::wstring PanelTitleFor(const std::wstring& pickedEntry) {
+    return pickedEntry.empty() ? std::wstring(L"Fenwater") : L"Fenwater - " + pickedEntry;
+}
+
+std::wstring CastLogFileNameFor(const std::wstring& pickedEntry) {
+    size_t digits = pickedEntry.size();
+    while (digits > 0 && pickedEntry[digits - 1] >= L'0' && pickedEntry[digits - 1] <= L'9') --digits;
+    const std::wstring number = pickedEntry.substr(digits);
+    // Up to six digits: a number that long is no client of this desktop, and a name stays short.
+    if (number.empty() || number.size() > 6) return kCastLogFileName;
+    const long n = std::stol(number);
+    if (n < 2) return kCastLogFileName;
+    return L"Fenwater-log-" + std::to_wstring(n) + L".csv";
 }
 
 void GameListSearch::Begin() {

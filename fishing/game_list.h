@@ -20,6 +20,15 @@ bool IsGameWindowTitle(const std::wstring& title);
 // "本地魔兽-%d": the list text of the number-th game window found.
 std::wstring GameListEntryText(int32_t number);
 
+// Several panels may fish several clients on one desktop, started from one folder: each names the
+// client it fishes in its title and keeps its record of casts apart.
+// The panel's title: "Fenwater", or "Fenwater - 本地魔兽-2" while the entry "本地魔兽-2" is picked.
+std::wstring PanelTitleFor(const std::wstring& pickedEntry);
+// The record of casts of the client picked (fishing/cast_log.h): the entry's number N at its end
+// gives "Fenwater-log-N.csv" for N of 2 and more; the first client, and a panel with none picked,
+// keep "Fenwater-log.csv", so the record of a player who fishes one client goes on in its file.
+std::wstring CastLogFileNameFor(const std::wstring& pickedEntry);
+
 // The combo box of the game window list (drop-down list, unsorted).
 class IGameListCombo {
 public:

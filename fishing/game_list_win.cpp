@@ -45,3 +45,19 @@ void OnSelectGameWindow(HWND combo, SharedWindow& gameWnd) {
     CComboGameList list(combo);
     SelectGameWindow(list, gameWnd);
 }
+
+std::wstring PickedGameEntry(HWND combo) {
+    const LRESULT sel = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (sel < 0) return std::wstring();
+    const LRESULT len = ::SendMessageW(combo, CB_GETLBTEXTLEN, sel, 0);
+    if (len <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
+void ShowPickedGameInTitle(HWND panel, HWND combo) {
+    const std::wstring title = PanelTitleFor(PickedGameEntry(combo));
+    ::SetWindowTextW(panel, title.c_str());
+}

@@ -33,3 +33,8 @@ LRESULT RefreshGameList(HWND combo, SharedWindow& gameWnd, int& gameCount);
 // CBN_SELCHANGE of the list: the selected entry's window becomes the game window; with no
 // valid selection the game window stays as it was.
 void OnSelectGameWindow(HWND combo, SharedWindow& gameWnd);
+
+// The text of the entry selected in `combo`; empty with none selected.
+std::wstring PickedGameEntry(HWND combo);
+// The panel's title names the client picked in `combo` (PanelTitleFor).
+void ShowPickedGameInTitle(HWND panel, HWND combo);

@@ -3,10 +3,10 @@
 #include "fishing/game_rights.h"
 
 void CWin32InputSink::MouseEvent(uint32_t flags, int32_t dx, int32_t dy) {
-    ::mouse_event(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);
+    ::mouse_event(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, static_cast<ULONG_PTR>(m_aim));
 }
 
-void CWin32InputSink::KeyEvent(uint8_t vk, uint32_t flags) { ::keybd_event(vk, 0, flags, 0); }
+void CWin32InputSink::KeyEvent(uint8_t vk, uint32_t flags) { ::keybd_event(vk, 0, flags, static_cast<ULONG_PTR>(m_aim)); }
 
 void CWin32InputSink::SendWindowMessage(WindowHandle wnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     // Synchronous like SendMessage; a hung window thread is given up on (the message still

@@ -29,8 +29,14 @@ public:
     // rights than this program (see fishing/game_rights.h).
     bool LastMessageRefusedForRights() const { return m_bRefusedForRights; }
 
+    // The value every mouse and keyboard event carries as its extra information (the one
+    // GetMessageExtraInfo gives the window that receives it): the game window the input is meant
+    // for. Nothing reads it but a stand-in game that logs where input landed.
+    void SetAim(WindowHandle wnd) { m_aim = wnd; }
+
 private:
     HANDLE m_hStop;
+    WindowHandle m_aim = 0;
     bool m_bRefusedForRights = false;
 };
 

@@ -11,6 +11,8 @@
 #                  each round fishes in the pond and in tools/lightgame, the lightest game window)
 # FW_BENCH_ARGS="..." is handed to every Windows benchmark it runs (e.g. "60 --only plunge" for a
 # shorter fishing_neighbour).
+# FW_CLIENTS_ARGS="SECONDS [--clients N] [--only sight|sound] [--demo-no-lock]" sizes the several-clients
+# benchmark (fishing_clients; default 120 s per rule, 2 clients).
 # FW_TAG=NAME runs in a world of its own, as scripts/wintest.sh does (its own copy of the Wine
 # prefix, display number and sound server), so that other work on the machine disturbs the
 # figures as little as it can.
@@ -124,6 +126,10 @@ for b in "$FW_BUILD"/windows/bin/bench_*.exe; do
     continue
   fi
   fw_step "benchmark $name (Windows, under Wine)"
-  # shellcheck disable=SC2086  # FW_BENCH_ARGS is a list of words
-  (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" ${FW_BENCH_ARGS:-} 2>&1 | tr -d '\r')
+  args=()
+  # Several clients: FW_CLIENTS_ARGS="90 --clients 3 --demo-no-lock" (seconds per run first);
+  # every other Windows benchmark takes FW_BENCH_ARGS.
+  if [ "$name" = fishing_clients ]; then read -ra args <<< "${FW_CLIENTS_ARGS:-}"
+  else read -ra args <<< "${FW_BENCH_ARGS:-}"; fi
+  (cd "$FW_BUILD/windows/bin" && wine "./$(basename "$b")" "${args[@]}" 2>&1 | tr -d '\r')
 done

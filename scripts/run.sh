@@ -16,6 +16,10 @@
 # virtual display (Xvfb) with a private sound server, saves a screenshot to build/panel.png.
 # Either way it runs until the panel is closed or Ctrl+C.
 # FW_RUN_SECONDS=N closes the panel after N seconds (for unattended checks).
+# FW_PONDS=N (2 or 3) opens N practice ponds side by side along the bottom of the screen and N
+# panels from the one folder, each with its own pond picked (its title says which: "Fenwater -
+# 本地魔兽-2"); each pond logs to build/play/pond-K.log, naming the window every key and click
+# reached and the window it was meant for.
 # Without --prefix the programs run from build/play/, so a "Config.ini" saved there is found at
 # the next start; the pond writes its event log to build/play/pond.log.
 set -euo pipefail
@@ -24,6 +28,8 @@ source "$(dirname "$0")/common.sh"
 
 pond=1
 [ "${FW_NO_POND:-0}" = 1 ] && pond=0
+ponds="${FW_PONDS:-1}"
+case "$ponds" in 1|2|3) ;; *) fw_die "FW_PONDS must be 1, 2 or 3" ;; esac
 target=""
 wine_cmd="${FW_WINE:-wine}"
 while [ $# -gt 0 ]; do
@@ -123,6 +129,7 @@ desktop=()
 if [ -n "$FW_STARTED_XVFB" ]; then
   # No window manager on a virtual display: Wine's own desktop window draws the title bars.
   desktop=(explorer /desktop=Fenwater,1180x760)
+  [ "$ponds" -gt 1 ] && desktop=(explorer /desktop=Fenwater,1280x1000)
 fi
 
 if [ $pond = 1 ]; then
@@ -131,6 +138,23 @@ if [ $pond = 1 ]; then
     cp "$FW_ROOT/assets/config.ini" "$play/Config.ini"
     fw_note "sample settings for the pond copied to $play/Config.ini"
   fi
+  if [ "$ponds" -gt 1 ]; then
+    # Side by side along the bottom, 460 wide ("初始化" resizes them without moving, so they
+    # never overlap), the panels above them.
+    pond_hwnds=()
+    for k in $(seq "$ponds"); do
+      x=$(( (k - 1) * (ponds == 2 ? 470 : 426) )); w=$(( ponds == 2 ? 460 : 420 ))
+      fw_step "starting practice pond $k (seed $(( ${FW_POND_SEED:-1} + k - 1 )), log $play/pond-$k.log)"
+      rm -f "pond-$k.log"
+      # shellcheck disable=SC2086
+      "$wine_cmd" "${desktop[@]}" pond.exe --seed $(( ${FW_POND_SEED:-1} + k - 1 )) --x "$x" --y 600 --w "$w" --h 373 --log "pond-$k.log" ${FW_POND_ARGS:-} &
+      pids+=($!)
+      for _ in $(seq 150); do grep -q 'event=ready' "pond-$k.log" 2>/dev/null && break; sleep 0.2; done
+      grep -q 'event=ready' "pond-$k.log" 2>/dev/null || fw_die "pond $k did not report ready (see $play/pond-$k.log)"
+      pond_hwnds+=("$(sed -n 's/.*event=start .*hwnd=\(0x[0-9A-Fa-f]*\).*/\1/p' "pond-$k.log" | head -n1)")
+    done
+    cp "$FW_BUILD/windows/bin/pick_client.exe" "$play/"
+  else
   fw_step "starting the practice pond (pond.exe, seed ${FW_POND_SEED:-1}, log $play/pond.log)"
   rm -f pond.log
   # shellcheck disable=SC2086
@@ -138,8 +162,29 @@ if [ $pond = 1 ]; then
   pids+=($!)
   for _ in $(seq 150); do grep -q 'event=ready' pond.log 2>/dev/null && break; sleep 0.2; done
   grep -q 'event=ready' pond.log 2>/dev/null || fw_note "warning: the pond did not report ready (see $play/pond.log)"
+  fi
 fi
 
+if [ $pond = 1 ] && [ "$ponds" -gt 1 ]; then
+  # One panel after the other, each given its pond before the next starts (pick_client.exe
+  # picks in the panel that has none yet, by the pond's window handle).
+  for k in $(seq "$ponds"); do
+    fw_step "starting panel $k for pond $k (window ${pond_hwnds[$((k - 1))]})"
+    before=" $(fenwater_pids | tr '\n' ' ') "
+    "$wine_cmd" "${desktop[@]}" Fenwater.exe &
+    pids+=($!)
+    "$wine_cmd" "${desktop[@]}" pick_client.exe --game "${pond_hwnds[$((k - 1))]}" --x $(( (k - 1) * 700 / (ponds - 1) )) --y 0 \
+      || fw_note "warning: panel $k could not pick pond $k (pick it by hand: 查找魔兽, then the list)"
+    # A desktop launcher returns at once: wait for the pick itself to end before the next panel
+    # starts (the pick goes to the one panel with no client picked yet).
+    for _ in $(seq 300); do pgrep -f 'pick_client\.exe' >/dev/null 2>&1 || break; sleep 0.1; done
+    for p in $(fenwater_pids); do
+      case "$before" in *" $p "*) ;; *) [ -n "$fenwater_pid" ] || fenwater_pid=$p; pids+=($p) ;; esac
+    done
+  done
+fi
+
+if [ "$ponds" -gt 1 ] && [ $pond = 1 ]; then :; else
 fw_step "starting Fenwater.exe (folder $win_play, Wine prefix $WINEPREFIX)"
 before=" $(fenwater_pids | tr '\n' ' ') "
 "$wine_cmd" "${desktop[@]}" Fenwater.exe &
@@ -155,6 +200,7 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ -n "$fenwater_pid" ] || fw_die "Fenwater.exe did not start (Wine prefix $WINEPREFIX, wine: $wine_cmd)"
+fi
 fw_note "Fenwater.exe runs (process $fenwater_pid)"
 if [ $pond = 1 ]; then
   fw_note "to fish in the pond: 查找魔兽, 初始化, untick Auto鱼饵 if you like, 开始钓鱼 (see README.md)"

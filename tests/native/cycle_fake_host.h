@@ -46,6 +46,11 @@ public:
     const FishingRunState* run = nullptr;        // for find's time base
     std::function<bool(int vk)> refuseKey;       // the game refuses this key (higher rights)
     bool endpoint = false;                       // the levels come from a Core Audio endpoint
+    // The desktop's input lock: what each Take answers (always Taken unless set); a TimedOut
+    // answer moves the clock by the whole wait. With logLock the takes, releases and the game
+    // brought to the front are events too: "lock <how>", "unlock", "front".
+    std::function<LockTake(uint32_t timeoutMs)> lockAnswer;
+    bool logLock = false;
 
     // ---- observations
     std::vector<CycleEvent> events;
@@ -58,6 +63,9 @@ public:
     std::vector<std::wstring> statusTexts;       // every text written into the status line
     int32_t lastLevel = -1;
     bool stopped = false;
+    int lockHeld = 0;                            // takes not yet released
+    std::vector<uint32_t> lockTimeouts;          // the bound of every Take
+    std::vector<LockTake> lockNoted;             // what NoteLockWait was told
 
     void RequestStop() { stopped = true; }
     std::vector<std::string> Names(const std::string& prefix = "") const {
@@ -165,6 +173,12 @@ public:
         cursor = p;
         Outward("set cursor " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
+    IInputLock& InputLock() override { return lock_; }
+    bool BringGameToFront() override {
+        if (logLock) events.push_back({now, "front"});
+        return true;
+    }
+    void NoteLockWait(const LockWait& w) override { lockNoted.push_back(w.how); }
     std::wstring GetControlText(int id) override { return texts[id]; }
     void SetControlText(int id, const std::wstring& text) override {
         texts[id] = text;
@@ -191,8 +205,32 @@ private:
         if (log) events.push_back({now, what});
         if (afterEvent) afterEvent(what);
     }
+    class Lock final : public IInputLock {
+    public:
+        explicit Lock(FakeCycleHost& h) : h_(h) {}
+        LockWait Take(uint32_t timeoutMs) override {
+            h_.lockTimeouts.push_back(timeoutMs);
+            const LockTake how = h_.lockAnswer ? h_.lockAnswer(timeoutMs) : LockTake::Taken;
+            const uint32_t waited = how == LockTake::TimedOut ? timeoutMs : 0;
+            h_.now += waited;
+            if (LockHeld(how)) ++h_.lockHeld;
+            if (h_.logLock) {
+                static const char* const names[] = {"taken", "taken over", "timed out", "stopped", "unusable"};
+                h_.events.push_back({h_.now, std::string("lock ") + names[static_cast<int>(how)]});
+            }
+            return LockWait{how, waited};
+        }
+        void Release() override {
+            --h_.lockHeld;
+            if (h_.logLock) h_.events.push_back({h_.now, "unlock"});
+        }
+
+    private:
+        FakeCycleHost& h_;
+    };
     const FishingSettings& s_;
     bool lastKeyRefused_ = false;
+    Lock lock_{*this};
 };
 
 // One run against the fake: settings, the run's state and the fake host on one clock that

@@ -129,3 +129,22 @@ TEST(GameListText, EntryNumbering) {
 }
 
 }  // namespace
+
+// Several panels from one folder: the title names the client picked, and each client's record
+// of casts has a file of its own; the first client (and none) keep the record's usual file.
+TEST(GameListClients, TitleAndRecordFollowThePick) {
+    const struct Row { const wchar_t* entry; const wchar_t* title; const wchar_t* record; } rows[] = {
+        {L"", L"Fenwater", L"Fenwater-log.csv"},
+        {L"本地魔兽-1", L"Fenwater - 本地魔兽-1", L"Fenwater-log.csv"},
+        {L"本地魔兽-2", L"Fenwater - 本地魔兽-2", L"Fenwater-log-2.csv"},
+        {L"本地魔兽-10", L"Fenwater - 本地魔兽-10", L"Fenwater-log-10.csv"},
+        {L"本地魔兽-0", L"Fenwater - 本地魔兽-0", L"Fenwater-log.csv"},
+        {L"Local WoW-3", L"Fenwater - Local WoW-3", L"Fenwater-log-3.csv"},  // another language's text
+        {L"本地魔兽-", L"Fenwater - 本地魔兽-", L"Fenwater-log.csv"},
+        {L"本地魔兽-99999999999", L"Fenwater - 本地魔兽-99999999999", L"Fenwater-log.csv"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(std::wstring(r.title), PanelTitleFor(r.entry));
+        EXPECT_EQ(std::wstring(r.record), CastLogFileNameFor(r.entry));
+    }
+}

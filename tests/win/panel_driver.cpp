@@ -74,6 +74,8 @@ PanelDriver::PanelDriver() {
     CopyFileW((TestProgramFolder() + L"\\Fenwater.exe").c_str(), PathOf(L"Fenwater.exe").c_str(), FALSE);
 }
 
+PanelDriver::PanelDriver(const std::wstring& folder) : folder_(folder), ownFolder_(false) {}
+
 PanelDriver::~PanelDriver() {
     if (pi_.hProcess) {
         if (Running()) {
@@ -83,7 +85,7 @@ PanelDriver::~PanelDriver() {
         CloseHandle(pi_.hProcess);
         CloseHandle(pi_.hThread);
     }
-    RemoveTree(folder_);
+    if (ownFolder_) RemoveTree(folder_);
 }
 
 void PanelDriver::WriteFile(const std::wstring& name, const std::string& bytes) const {
@@ -119,7 +121,8 @@ bool PanelDriver::Start(DWORD timeoutMs) {
     }
     for (DWORD waited = 0; waited <= timeoutMs; waited += kPoll) {
         for (HWND h : TopLevelDialogs()) {
-            if (Text(h) == L"Fenwater" && GetDlgItem(h, 1000)) {
+            const std::wstring title = Text(h);
+            if ((title == L"Fenwater" || title.rfind(L"Fenwater - ", 0) == 0) && GetDlgItem(h, 1000)) {
                 panel_ = h;
                 if (Sync()) return true;
                 std::fprintf(stderr, "[ panel    ] the panel showed but did not answer\n");

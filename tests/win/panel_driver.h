@@ -1,7 +1,7 @@
 #pragma once
 // Drives a real Fenwater.exe the way a player does, from another process: a fresh copy of the
 // program in a temporary folder (optionally with a settings file beside it), its panel found by
-// the caption "Fenwater", controls driven by ID with the messages a mouse or keyboard would cause,
+// the caption "Fenwater" (or "Fenwater - <client>"), controls driven by ID with the messages a mouse or keyboard would cause,
 // message boxes and file dialogs answered. Every action that could open a modal box is posted,
 // never sent, so a test cannot hang on a box it has yet to answer.
 #include <windows.h>
@@ -14,6 +14,9 @@
 class PanelDriver {
 public:
     PanelDriver();   // a fresh folder holding a copy of the Fenwater.exe beside the test program
+    // Another program started from `folder`, another driver's Folder() (several panels from one
+    // folder); the folder stays that driver's and is left in place when this one goes.
+    explicit PanelDriver(const std::wstring& folder);
     ~PanelDriver();  // kills the program if it still runs, removes the folder
     PanelDriver(const PanelDriver&) = delete;
     PanelDriver& operator=(const PanelDriver&) = delete;
@@ -92,6 +95,7 @@ private:
     std::vector<HWND> TopLevelDialogs() const;
 
     std::wstring folder_;
+    bool ownFolder_ = true;
     PROCESS_INFORMATION pi_{};
     HWND panel_ = nullptr;
 };

@@ -11,12 +11,12 @@
 //   start      seed pid hwnd colour loot         (window created, not yet shown)
 //   ready                                        (window shown and painted: wait for this one)
 //   window     x y w h client_x client_y         (outer rect on screen; client origin, window-relative)
-//   key        key vk                            (WM_KEYDOWN; key is the character or "other")
+//   key        key vk wnd via aim own            (WM_KEYDOWN; key is the character or "other"; see below)
 //   cast       n prev bite rest                  (prev: idle|waiting|shown|biting; the bite and rest
 //                                                 style of this cast's bobber, see --bite-style)
 //   bobber     n x y sx sy r
 //   splash     n amp ms                          (tick taken right after waveOutWrite)
-//   click      button mods x y sx sy             (button left|right|middle; mods NONE or SHIFT+CTRL+ALT)
+//   click      button mods x y sx sy wnd via aim own  (button left|right|middle; mods NONE or SHIFT+CTRL+ALT)
 //   catch      n dist
 //   miss       n reason dist                     (reason: no_bobber|early|wrong_button|wrong_mods|off_bobber)
 //   escape     n                                 (bite window over without a catch)
@@ -29,6 +29,12 @@
 //   neighbour_click k button mods dist biting    (a click that hit it; biting 1 while its bite is on;
 //                                                 logged after the click line, before any miss/catch)
 //   audio_error call code
+//   (key and click: wnd is this pond's window, the one that received it; via "message" for a
+//    message sent to the window (it cannot miss), "input" for a keyboard or mouse event of the
+//    desktop, which lands in whichever window has the focus or lies under the cursor. For those,
+//    aim is the event's extra information: Fenwater puts there the game window it meant the
+//    input for, and own is 1 when that is this window, 0 when the input was meant for another
+//    client's window, -1 when the sender said nothing (aim=0x0).)
 //   close                                        (WM_CLOSE)
 //   exit
 #include <windows.h>
@@ -468,6 +474,18 @@ void Tick(Pond& p) {
     }
 }
 
+// Where a key or click came from: the fields "wnd=.. via=.. aim=.. own=.." of its line.
+std::string Receiver(const Pond& p) {
+    const bool sent = InSendMessage() != FALSE;
+    const uintptr_t aim = sent ? 0 : static_cast<uintptr_t>(GetMessageExtraInfo());
+    const uintptr_t self = reinterpret_cast<uintptr_t>(p.hwnd);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "wnd=0x%llX via=%s aim=0x%llX own=%d", static_cast<unsigned long long>(self),
+                  sent ? "message" : "input", static_cast<unsigned long long>(aim),
+                  sent ? 1 : aim == 0 ? -1 : aim == self ? 1 : 0);
+    return buf;
+}
+
 std::string ModsText(WPARAM wp) {
     std::string m;
     if (wp & MK_SHIFT) m += "SHIFT";
@@ -488,8 +506,8 @@ void Click(Pond& p, int button, WPARAM wp, LPARAM lp) {
     int cx = short(LOWORD(lp)), cy = short(HIWORD(lp));  // client coordinates
     int wx = cx + p.clientOrg.x, wy = cy + p.clientOrg.y;
     std::string mods = ModsText(wp);
-    p.log.Event("click", "button=%s mods=%s x=%d y=%d sx=%ld sy=%ld", names[button], mods.c_str(), wx, wy,
-                p.winRect.left + wx, p.winRect.top + wy);
+    p.log.Event("click", "button=%s mods=%s x=%d y=%d sx=%ld sy=%ld %s", names[button], mods.c_str(), wx, wy,
+                p.winRect.left + wx, p.winRect.top + wy, Receiver(p).c_str());
     if (p.other != Pond::Other::Idle) {
         const double nd = std::hypot(double(cx - p.otherAt.x), double(cy - p.otherAt.y));
         if (nd <= p.opt.radius + p.opt.hitTolerance)
@@ -523,7 +541,7 @@ void Click(Pond& p, int button, WPARAM wp, LPARAM lp) {
 void Key(Pond& p, WPARAM vk) {
     char name[8] = "other";
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) { name[0] = char(vk); name[1] = 0; }
-    p.log.Event("key", "key=%s vk=0x%02X", name, unsigned(vk));
+    p.log.Event("key", "key=%s vk=0x%02X %s", name, unsigned(vk), Receiver(p).c_str());
     if (vk == '1') Cast(p);
     else if (vk == '0') {
         p.baitPanel = !p.baitPanel;
