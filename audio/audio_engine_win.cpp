@@ -104,10 +104,16 @@ public:
     void KillCloseTimer() override { if (wnd) KillTimer(wnd, kCloseTimerId); }
     void SleepMs(uint32_t ms) override { Sleep(ms); }
     std::string* collect = nullptr;  // set: messages are kept here instead of shown
+    CAudioPlayRec::ReportFn report = nullptr;
+    void* reportOwner = nullptr;
     void ShowMessage(const std::string& utf8) override {
         if (collect) {
             if (!collect->empty()) *collect += "\r\n";
             *collect += utf8;
+            return;
+        }
+        if (report) {
+            report(utf8, reportOwner);
             return;
         }
         MessageBoxW(parent, AudioWide(utf8).c_str(), kAppTitle, MB_OK);
@@ -177,7 +183,7 @@ void CAudioPlayRec::SetDevice(UINT deviceId) { m_impl->core.SetDevice(deviceId);
 
 bool CAudioPlayRec::StartRecord() { return m_impl->core.StartRecord(); }
 
-bool CAudioPlayRec::StartRecord(std::string* failure) {
+bool CAudioPlayRec::StartRecord(std::string* failure, std::string* warnings) {
     WinEngineHost& host = m_impl->host;
     std::string words;
     host.collect = &words;
@@ -186,9 +192,15 @@ bool CAudioPlayRec::StartRecord(std::string* failure) {
     if (!ok) {
         if (failure) *failure = words;
     } else if (!words.empty()) {
-        host.ShowMessage(words);
+        if (warnings) *warnings = words;
+        else host.ShowMessage(words);
     }
     return ok;
+}
+
+void CAudioPlayRec::SetReportSink(ReportFn fn, void* owner) {
+    m_impl->host.report = fn;
+    m_impl->host.reportOwner = owner;
 }
 
 void CAudioPlayRec::Stop() {

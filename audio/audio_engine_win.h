@@ -34,10 +34,14 @@ public:
     // Opens the device and starts recording (true also when already recording). On the window's
     // thread. "Class status error" while a stop is still closing the device.
     bool StartRecord();
-    // The same, but the messages of a refused start are handed back in `failure` instead of being
-    // shown (the owner shows them once the run they end has ended); those of a start that
-    // succeeded are shown as always.
-    bool StartRecord(std::string* failure);
+    // The same, but the words of a refused start are handed back in `failure`, and those of a
+    // start that succeeded with warnings in `warnings` (when given; else they are reported as
+    // any other), instead of being shown: the owner says them once the state is settled.
+    bool StartRecord(std::string* failure, std::string* warnings = nullptr);
+    // Where the engine's words of a failed step go (on the window's thread, once the step has
+    // finished): to `fn` when set, in a message box of the engine's own otherwise.
+    using ReportFn = void (*)(const std::string& words, void* owner);
+    void SetReportSink(ReportFn fn, void* owner);
     // Asks for the end of the recording and returns at once; the device closes within a second on
     // the window's thread, and the owner then receives MM_WIM_CLOSE. Callable from any thread.
     void Stop();

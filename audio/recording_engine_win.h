@@ -36,13 +36,19 @@ public:
     void SetSink(RecordingEventFn fn, void* owner) {
         fn_ = fn;
         owner_ = owner;
+        e_.SetReportSink(fn ? &WaveInRecording::OnEngineWords : nullptr, this);
     }
     void Open() override {
         // The engine's words of a refused start ("WAVEIN:%x:%s %s", "Class status error") become
-        // the failure's detail instead of a message box that would come before the run ended.
-        std::string words;
-        if (e_.StartRecord(&words)) Report(RecordingEvent::Opened);
-        else Report(RecordingEvent::OpenFailed, words);
+        // the failure's detail instead of a message box that would come before the run ended;
+        // those of a start that succeeded follow its Opened as a warning.
+        std::string words, warnings;
+        if (e_.StartRecord(&words, &warnings)) {
+            Report(RecordingEvent::Opened);
+            if (!warnings.empty()) Report(RecordingEvent::Warning, warnings);
+        } else {
+            Report(RecordingEvent::OpenFailed, words);
+        }
     }
     void Stop() override { e_.Stop(); }
     EngineState GetState() const override { return static_cast<EngineState>(e_.GetState()); }
@@ -55,6 +61,14 @@ public:
     }
 
 private:
+    // The engine's words of a step that failed outside a start. While it records, a block could
+    // not go back to the device (the levels would freeze): the recording cannot be counted on.
+    // Otherwise it was its close, which ends all the same.
+    static void OnEngineWords(const std::string& words, void* self) {
+        auto* me = static_cast<WaveInRecording*>(self);
+        const bool recording = me->GetState() == EngineState::Recording;
+        me->Report(recording ? RecordingEvent::Failed : RecordingEvent::Warning, words);
+    }
     void Report(RecordingEvent e, const std::string& detail = std::string()) {
         if (fn_) fn_(e, detail, owner_);
     }

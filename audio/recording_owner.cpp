@@ -63,7 +63,9 @@ bool RecordingOwner::Release(RecordingHolder h, RecordingEnd why) {
             closeWhy_ = why;
             return true;
         case RecordingState::Closing:
-            return true;  // the reopen it waited for is off; the close still comes
+            // The holder had joined after this close: the close ends someone else's recording,
+            // so its side must not wait for it (the reopen it waited for is simply off).
+            return false;
         case RecordingState::Idle:
             return false;
     }
@@ -94,6 +96,37 @@ void RecordingOwner::Fail(RecordingEnd why, const std::string& detail) {
 void RecordingOwner::OnEvent(RecordingEvent ev, const std::string& detail) {
     switch (ev) {
         case RecordingEvent::Data:
+            return;
+        case RecordingEvent::Warning:
+            w_.RecordingWarning(detail);
+            return;
+        case RecordingEvent::Failed:
+            if (state_ != RecordingState::Recording) {
+                // Opening reports its own failure; a close or a late word goes on regardless.
+                w_.RecordingWarning(detail);
+                return;
+            }
+            if (holders_ == 0) {  // nobody counts on it: only the close is left to come
+                w_.RecordingWarning(detail);
+                return;
+            }
+            {
+                // Every holder is told at once, as for a lost device. The device is closed with
+                // nobody left holding it, so a holder that comes meanwhile (also one the watcher
+                // brings) waits for that close, and the close itself concerns no one.
+                RecordingEnding e;
+                e.held = held_;
+                e.dropped = holders_;
+                e.why = RecordingEnd::DeviceLost;
+                e.detail = detail;
+                state_ = RecordingState::Closing;
+                holders_ = 0;
+                held_ = 0;
+                closeWhy_ = RecordingEnd::DeviceLost;
+                lastEnd_ = RecordingEnd::DeviceLost;
+                dev_.Close();
+                w_.RecordingEnded(e);
+            }
             return;
         case RecordingEvent::Opened:
             if (state_ != RecordingState::Opening) return;
@@ -132,6 +165,14 @@ void RecordingOwner::OnEvent(RecordingEvent ev, const std::string& detail) {
         Fail(RecordingEnd::OpenFailed, detail);
     else
         Fail(RecordingEnd::DeviceLost, detail);  // it ended on its own, unasked
+}
+
+std::wstring RecordingWarningText(const std::wstring& device, const std::string& detail, Language lang) {
+    std::wstring text = PanelTextIn(TXT_RECORDING_WARNING, lang);
+    text += device;
+    text += PanelTextIn(TXT_RECORDING_WARNING_END, lang);
+    text += Utf8ToWide(detail);
+    return text;
 }
 
 std::wstring RecordingFailureMessage(RecordingEnd why, const std::wstring& device, bool runStopped,

@@ -37,7 +37,10 @@ enum class RecordingEvent {
     OpenFailed,  // the device could not be opened (detail: the engine's own words and code)
     Data,        // new levels have been published
     Closed,      // the device has closed (asked for, or on its own: then it counts as lost)
-    Lost,        // the device went away (detail: the engine's own words and code)
+    Lost,        // the device went away and is closed already (detail: the engine's words)
+    Failed,      // a step of the recording failed and the device is still open: it cannot be
+                 // counted on any more and must be closed (detail: the engine's words)
+    Warning,     // a step went wrong but the recording (or its close) goes on (detail: words)
 };
 
 // The engine as the owner drives it. Open's result comes back as an event, possibly before Open
@@ -63,6 +66,10 @@ public:
     virtual void RecordingOpens(unsigned holders) = 0;
     // A recording has ended: asked for (once the close has come) or by a failure (at once).
     virtual void RecordingEnded(const RecordingEnding& e) = 0;
+    // The engine's words about a step that went wrong without ending anything (a start that
+    // succeeded with warnings, a close that had to be forced). Said in the status line, never
+    // in a box: the run goes on and the hot key must keep working.
+    virtual void RecordingWarning(const std::string& detail) = 0;
 };
 
 class RecordingOwner {
@@ -77,7 +84,9 @@ public:
     // `h` takes hold of the recording.
     Join Acquire(RecordingHolder h);
     // `h` lets go; the last holder's release closes the device, for reason `why`. True when a
-    // close is now on its way because of this release (the holder's side then waits for it).
+    // close is now on its way because of this release (the holder's side then waits for it);
+    // false when no close of the holder's recording will come, also for a holder that was still
+    // waiting for an older recording's close (its side settles at once).
     bool Release(RecordingHolder h, RecordingEnd why = RecordingEnd::PlayerStopped);
 
     void OnEvent(RecordingEvent e, const std::string& detail = std::string());
@@ -103,6 +112,9 @@ private:
     RecordingEnd closeWhy_ = RecordingEnd::PlayerStopped;
     RecordingEnd lastEnd_ = RecordingEnd::None;
 };
+
+// The status line's text for an engine's warning about `device`, in `lang`.
+std::wstring RecordingWarningText(const std::wstring& device, const std::string& detail, Language lang);
 
 // The message of a recording that failed (OpenFailed or DeviceLost), in `lang`: what happened to
 // which device, whether a run stopped, what to do, and the engine's own words after it.

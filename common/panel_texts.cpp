@@ -177,6 +177,10 @@ const PanelText kPanelTexts[] = {
     {TXT_RECORDING_RUN_STOPPED, L"钓鱼已停止。", L" Fishing has stopped."},
     {TXT_RECORDING_WHAT_TO_DO, L"\r\n请在“Audio Device”中选择另一个录音设备，然后重新开始。",
      L"\r\nPlease pick another entry in \"Audio Device\", then start again."},
+    {TXT_RECORDING_WARNING, L"录音设备“", L"The recording device \""},
+    {TXT_RECORDING_WARNING_END, L"”报告：", L"\" reported: "},
+    {TXT_WORKER_NOT_STARTED, L"无法启动钓鱼线程，钓鱼没有开始。请稍后再按“开始钓鱼”。",
+     L"The fishing thread could not be started, so fishing has not begun. Please press \"Start\" again in a moment."},
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
     {IDC_DEAF_CASTS_LABEL, L"无声停：", L"Deaf stop:"},

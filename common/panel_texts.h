@@ -80,6 +80,9 @@ enum TextId : int {
     TXT_RECORDING_LOST_END,
     TXT_RECORDING_RUN_STOPPED,
     TXT_RECORDING_WHAT_TO_DO,
+    TXT_RECORDING_WARNING,          // status line: this, the device's name, the _END text, the
+    TXT_RECORDING_WARNING_END,      // engine's words
+    TXT_WORKER_NOT_STARTED,         // message box: "开始钓鱼" could not start its worker
     // ---- (end of the run and its recording)
     // ---- the cast cycle's own stops
     TXT_DEAF_RUN,             // message box; swprintf format: the number of casts

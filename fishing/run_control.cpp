@@ -5,6 +5,8 @@ void RunControl::SetRunButtons(bool start, bool stop) {
     port_.EnableControl(IDC_STOP_FISHING, stop);
 }
 
+void RunControl::ShowIdleButtons() { SetRunButtons(capture_ == CaptureReadiness::Ready, false); }
+
 void RunControl::ShowClosedLevels() {
     port_.SetControlText(IDC_LEFT_LEVEL, L"-1");
     port_.SetControlText(IDC_RIGHT_LEVEL, L"-1");
@@ -29,7 +31,7 @@ void RunControl::ShowEndedRun(uint32_t elapsedMs) {
 
 void RunControl::ReleaseRecording(RecordingEnd why) {
     if (!rec_.Holds(kHolderRun)) return;
-    if (!rec_.Release(kHolderRun, why)) SetRunButtons(true, false);
+    if (!rec_.Release(kHolderRun, why)) ShowIdleButtons();
 }
 
 void RunControl::OnInitialize() {
@@ -38,7 +40,8 @@ void RunControl::OnInitialize() {
         EndWorker();
     }
     if (!port_.InitializeCapture()) return;  // its message has been shown; buttons unchanged
-    SetRunButtons(true, false);
+    capture_ = CaptureReadiness::Ready;
+    ShowIdleButtons();
 }
 
 void RunControl::OnStart() {
@@ -60,6 +63,13 @@ void RunControl::OnStart() {
 void RunControl::StartRunWorker() {
     workerWaits_ = false;
     workerRecorded_ = port_.StartWorker(runId_, run_);
+    if (workerRecorded_) return;
+    // No thread, no run: the recording is let go, the buttons are those before "开始钓鱼", and the
+    // player learns why nothing happens. Called while the owner opens the device, the close then
+    // follows its open, and that close settles the buttons again to the same.
+    if (rec_.Holds(kHolderRun)) rec_.Release(kHolderRun, RecordingEnd::PlayerStopped);
+    ShowIdleButtons();
+    port_.ShowMessageLater(PanelTextIn(TXT_WORKER_NOT_STARTED, CurrentLanguage()));
 }
 
 void RunControl::OnRecordingOpens(unsigned holders) {
@@ -74,7 +84,7 @@ bool RunControl::OnRecordingEnded(const RecordingEnding& e) {
         // completely, before the player is told (a message box may wait for hours).
         const bool wasRunning = Running();
         EndWorker(true, e.why == RecordingEnd::OpenFailed ? CastResult::DeviceFailed : CastResult::DeviceLost);
-        SetRunButtons(true, false);
+        ShowIdleButtons();
         ShowClosedLevels();
         port_.ShowMessageLater(RecordingFailureMessage(e.why, port_.RecordingDeviceName(), wasRunning, e.detail,
                                                        CurrentLanguage()));
@@ -83,7 +93,7 @@ bool RunControl::OnRecordingEnded(const RecordingEnding& e) {
     // The close of a recording the run had let go: the buttons follow it, unless a newer run
     // already holds the recording again (it waited for exactly this close).
     if (rec_.Holds(kHolderRun)) return false;
-    SetRunButtons(true, false);
+    ShowIdleButtons();
     ShowClosedLevels();
     return false;
 }
@@ -114,9 +124,10 @@ void RunControl::OnCropEdgeChanged(int editId) {
     if (fits) {
         // The capture area no longer matches the images: the same stop as the capture abort,
         // also when the value is unchanged and also on an idle panel.
+        capture_ = CaptureReadiness::NeedsInitialize;
         ReleaseRecording(RecordingEnd::PlayerStopped);
         EndWorker();
-        SetRunButtons(false, false);
+        ShowIdleButtons();
     } else {
         *margin = old;
         port_.ExchangeToControls();
@@ -140,8 +151,11 @@ void RunControl::OnWorkerEnded(uint32_t runId, CycleEnd how) {
             ReleaseRecording(RecordingEnd::RunEnded);
             break;
         case CycleEnd::CaptureAbort:
+            // The game window moved or went: only a new "初始化" makes a run possible again,
+            // whatever the recording's close does meanwhile.
+            capture_ = CaptureReadiness::NeedsInitialize;
             ReleaseRecording(RecordingEnd::RunEnded);
-            SetRunButtons(false, false);
+            ShowIdleButtons();
             break;
         case CycleEnd::Shutdown:  // the buttons stay as they were, the audio keeps running
         case CycleEnd::Stopped:

@@ -60,6 +60,11 @@ public:
     virtual void ShowMessageLater(const std::wstring& text) = 0;
 };
 
+// Whether the images of the last "初始化" still fit the game window and the margins: a capture
+// that found the window moved (or a margin accepted) makes a run impossible until the next
+// "初始化", so "开始钓鱼" stays off whatever else happens meanwhile.
+enum class CaptureReadiness { NeedsInitialize, Ready };
+
 class RunControl {
 public:
     // The run holds the recording through `recording` (as kHolderRun); the owner's watcher
@@ -92,6 +97,7 @@ public:
     void OnPanelClosing();
 
     bool WorkerRecorded() const { return workerRecorded_; }
+    CaptureReadiness Capture() const { return capture_; }
     // A run is on: its worker runs, or it waits for the last recording's close to start.
     bool Running() const { return workerRecorded_ || workerWaits_; }
     uint32_t CurrentRunId() const { return runId_; }
@@ -100,6 +106,8 @@ public:
 
 private:
     void SetRunButtons(bool start, bool stop);
+    // No run: "开始钓鱼" as the capture allows, "结束钓鱼" off.
+    void ShowIdleButtons();
     void ShowClosedLevels();
     void StartRunWorker();
     // The run lets go of the recording. The buttons follow its close; when no close will come
@@ -117,6 +125,7 @@ private:
     uint32_t runId_ = 0;
     bool workerRecorded_ = false;
     bool workerWaits_ = false;  // started, but its worker waits for the recording to be opened
+    CaptureReadiness capture_ = CaptureReadiness::NeedsInitialize;
     // What the last summary showed. The worker of a stopped run may still count the catch whose
     // loot click was already out; its own end (a moment after the stop) then corrects both.
     const FishingRunState* summedRun_ = nullptr;

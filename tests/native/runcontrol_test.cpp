@@ -65,8 +65,10 @@ public:
         edits[IDC_CROP_TOP] = std::to_wstring(s_.m_iCropT);
         edits[IDC_CROP_BOTTOM] = std::to_wstring(s_.m_iCropB);
     }
+    bool workerStarts = true;  // false: the thread cannot be made
     bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) override {
         calls.push_back("start worker");
+        if (!workerStarts) return false;
         runs.push_back(run);
         runIds.push_back(runId);
         return true;
@@ -126,6 +128,8 @@ public:
         endings.push_back(e);
         rc->OnRecordingEnded(e);
     }
+    std::vector<std::string> warnings;
+    void RecordingWarning(const std::string& detail) override { warnings.push_back(detail); }
 };
 
 struct RunControlTest : ::testing::Test {
@@ -163,9 +167,13 @@ TEST_F(RunControlTest, ButtonTable) {
         {"audio closed", [&] { Closed(); }, true, false},
         {"start again", [&] { rc.OnStart(); }, false, true},
         {"capture abort", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }, false, false},
-        {"audio closed", [&] { Closed(); }, true, false},
-        {"init failed keeps", [&] { panel.initOk = false; rc.OnInitialize(); }, true, false},
+        {"audio closed: still needs 初始化", [&] { Closed(); }, false, false},
+        {"init failed keeps", [&] { panel.initOk = false; rc.OnInitialize(); }, false, false},
+        {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
+        {"init failed keeps a good one", [&] { panel.initOk = false; rc.OnInitialize(); }, true, false},
+        {"start before the margin", [&] { panel.initOk = true; rc.OnStart(); }, false, true},
         {"margin accepted", [&] { Type(IDC_CROP_TOP, L"61"); }, false, false},
+        {"audio closed after the margin", [&] { Closed(); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
     };
     for (const Row& row : rows) {
@@ -573,7 +581,7 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
         {"device closes unasked during the run", {"start", "ok", "closed"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, R},
         {"run ends by itself", {"start", "ok", "timed stop", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
         {"window moved: both off until the close", {"start", "ok", "window moved"}, S::Closing, 0, false, false, false, 1, 1, 1, None, Stopped, false, 0},
-        {"window moved, the device closes", {"start", "ok", "window moved", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        {"window moved, the device closes: still needs 初始化", {"start", "ok", "window moved", "closed"}, S::Idle, 0, false, false, false, 1, 1, 1, None, Stopped, true, 0},
         {"start while closing waits", {"start", "ok", "stop", "start"}, S::Closing, R, false, true, false, 1, 1, 1, None, Stopped, false, 0},
         {"start while closing: the close opens anew", {"start", "ok", "stop", "start", "closed"}, S::Opening, R, false, true, true, 2, 2, 1, None, Stopped, false, 0},
         {"start while closing, recording again", {"start", "ok", "stop", "start", "closed", "ok"}, S::Recording, R, false, true, true, 2, 2, 1, None, Stopped, false, 0},
@@ -589,6 +597,27 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
         {"device lost under run and listen", {"listen+", "ok", "start", "lost"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, L | R},
         {"last tuning holder leaves", {"listen+", "ok", "listen-", "closed"}, S::Idle, 0, true, false, false, 0, 1, 1, None, NoLine, false, 0},
         {"a late close after a loss", {"start", "ok", "lost", "closed"}, S::Idle, 0, true, false, false, 1, 1, 0, Lost, LostLine, true, R},
+        // "试听" unticked: its close is on its way when the run starts, and maybe stops again.
+        {"listen closing: a start waits for the close", {"listen+", "ok", "listen-", "start"}, S::Closing, R, false, true, false, 0, 1, 1, None, NoLine, false, 0},
+        {"listen closing: the close opens anew for the run", {"listen+", "ok", "listen-", "start", "closed"}, S::Opening, R, false, true, true, 1, 2, 1, None, NoLine, false, 0},
+        {"listen closing: the run records after the close", {"listen+", "ok", "listen-", "start", "closed", "ok"}, S::Recording, R, false, true, true, 1, 2, 1, None, NoLine, false, 0},
+        {"listen closing: a stop before the close settles at once", {"listen+", "ok", "listen-", "start", "stop"}, S::Closing, 0, true, false, false, 0, 1, 1, None, NoLine, false, 0},
+        {"listen closing: start, stop, then the close", {"listen+", "ok", "listen-", "start", "stop", "closed"}, S::Idle, 0, true, false, false, 0, 1, 1, None, NoLine, false, 0},
+        {"listen closing: start, stop, start again before the close", {"listen+", "ok", "listen-", "start", "stop", "start"}, S::Closing, R, false, true, false, 0, 1, 1, None, NoLine, false, 0},
+        {"listen closing: start, stop, close, the next start records", {"listen+", "ok", "listen-", "start", "stop", "closed", "start", "ok"}, S::Recording, R, false, true, true, 1, 2, 1, None, NoLine, false, 0},
+        {"run's own close: start, stop, start, stop before the close", {"start", "ok", "stop", "start", "stop"}, S::Closing, 0, true, false, false, 1, 1, 1, None, Stopped, false, 0},
+        {"run's own close: ... then the close", {"start", "ok", "stop", "start", "stop", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        // A step of the engine fails while it records: the holders are told at once, as for a
+        // lost device, and the device is closed with nobody holding it.
+        {"engine fails during the run", {"start", "ok", "failed"}, S::Closing, 0, true, false, false, 1, 1, 1, Lost, LostLine, true, R},
+        {"engine fails, then its close", {"start", "ok", "failed", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, Lost, LostLine, true, R},
+        {"engine fails, a new start waits for its close", {"start", "ok", "failed", "start"}, S::Closing, R, false, true, false, 1, 1, 1, Lost, LostLine, true, R},
+        {"engine fails, the new start records after the close", {"start", "ok", "failed", "start", "closed", "ok"}, S::Recording, R, false, true, true, 2, 2, 1, Lost, LostLine, true, R},
+        {"engine fails under listen: the run is not involved", {"listen+", "ok", "failed"}, S::Closing, 0, true, false, false, 0, 1, 1, None, NoLine, false, L},
+        {"engine fails under run and listen", {"listen+", "ok", "start", "failed"}, S::Closing, 0, true, false, false, 1, 1, 1, Lost, LostLine, true, L | R},
+        {"engine fails while closing: the close goes on", {"start", "ok", "stop", "failed", "closed"}, S::Idle, 0, true, false, false, 1, 1, 1, None, Stopped, true, 0},
+        {"a warning changes nothing", {"start", "ok", "warn"}, S::Recording, R, false, true, true, 1, 1, 0, None, NoLine, false, 0},
+        {"a warning while closing changes nothing", {"start", "ok", "stop", "warn"}, S::Closing, 0, false, true, false, 1, 1, 1, None, Stopped, false, 0},
         {"start again after a loss", {"start", "ok", "lost", "start", "ok"}, S::Recording, R, false, true, true, 2, 2, 0, Lost, LostLine, true, R},
     };
     for (const Row& row : rows) {
@@ -604,6 +633,7 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
         e.mode = FakeEngine::Mode::AnswersLater;
         w.rc = &r;
         r.OnInitialize();
+        size_t expectedWarnings = 0;
         for (const std::string step : row.steps) {
             if (step == "start") r.OnStart();
             else if (step == "stop") r.OnStop();
@@ -619,6 +649,14 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
             else if (step == "data") EXPECT_TRUE(o.OnData());
             else if (step == "closed") o.OnEvent(RecordingEvent::Closed);
             else if (step == "lost") o.OnEvent(RecordingEvent::Lost, "IAudioCaptureClient::GetBuffer() failed");
+            else if (step == "failed") {
+                // A failure outside a recording (its close, a late word) ends nothing more.
+                if (o.State() != S::Recording) ++expectedWarnings;
+                o.OnEvent(RecordingEvent::Failed, "WAVEIN:b:text11 waveInAddBuffer() failed");
+            } else if (step == "warn") {
+                ++expectedWarnings;
+                o.OnEvent(RecordingEvent::Warning, "WAVEIN:b:text11 waveInReset() failed");
+            }
             else FAIL() << step;
         }
         EXPECT_EQ(row.state, o.State());
@@ -635,6 +673,8 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
                           : p.lines.back() == CastResult::Stopped      ? Stopped
                                                                        : NoLine;
         EXPECT_EQ(row.line, line);
+        // Words that end nothing are said once, as a warning.
+        EXPECT_EQ(expectedWarnings, w.warnings.size());
         unsigned dropped = 0;
         for (const RecordingEnding& end : w.endings) dropped = end.dropped ? end.dropped : dropped;
         EXPECT_EQ(row.dropped, dropped);
@@ -706,4 +746,57 @@ TEST_F(RunControlTest, CatchCountedAfterTheStopReachesCountersAndSummary) {
     rc.OnWorkerEnded(id, CycleEnd::Stopped);
     EXPECT_EQ(L"0", panel.texts[IDC_SUCCESS_COUNT]);
     EXPECT_EQ(2u, panel.summaries.size());
+}
+
+// "开始钓鱼" whose worker thread cannot be made: the run says so once and leaves the buttons as
+// they were before it, lets go of the recording, and the next start (with a thread) fishes.
+TEST(RunControlWorkerRefused, SaysSoAndLeavesTheButtonsAsTheyWere) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> before;  // what the recording does before "开始钓鱼"
+        bool closeAfter;                  // a close is on its way after the start
+    };
+    const std::vector<Row> rows = {
+        {"nothing recording", {}, true},
+        {"listen records: the run would join it", {"listen+", "ok"}, false},
+        {"listen closing: the run would wait for the close", {"listen+", "ok", "listen-"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FishingSettings s;
+        FakePanel p{s};
+        FakeEngine e;
+        Watcher w;
+        RecordingOwner o{e, w};
+        RunControl r{p, s, o};
+        e.calls = &p.calls;
+        e.owner = &o;
+        e.mode = FakeEngine::Mode::AnswersLater;
+        w.rc = &r;
+        r.OnInitialize();
+        for (const std::string step : row.before) {
+            if (step == "listen+") o.Acquire(kHolderListen);
+            else if (step == "listen-") o.Release(kHolderListen);
+            else if (step == "ok") o.OnEvent(RecordingEvent::Opened);
+        }
+        p.workerStarts = false;
+        r.OnStart();
+        if (o.State() == RecordingState::Closing) o.OnEvent(RecordingEvent::Closed);
+        if (o.State() == RecordingState::Opening) o.OnEvent(RecordingEvent::Opened);
+        if (o.State() == RecordingState::Closing && row.closeAfter) o.OnEvent(RecordingEvent::Closed);
+        EXPECT_FALSE(r.Running());
+        EXPECT_FALSE(o.Holds(kHolderRun));
+        EXPECT_EQ(std::make_pair(true, false), std::make_pair(p.Start(), p.Stop()));
+        ASSERT_EQ(1u, p.messages.size());
+        EXPECT_EQ(PanelTextIn(TXT_WORKER_NOT_STARTED, Language::Chinese), p.messages[0]);
+
+        p.workerStarts = true;
+        r.OnStart();
+        if (o.State() == RecordingState::Closing) o.OnEvent(RecordingEvent::Closed);
+        if (o.State() == RecordingState::Opening) o.OnEvent(RecordingEvent::Opened);
+        EXPECT_TRUE(r.WorkerRecorded());
+        EXPECT_EQ(RecordingState::Recording, o.State());
+        EXPECT_EQ(std::make_pair(false, true), std::make_pair(p.Start(), p.Stop()));
+        EXPECT_EQ(1u, p.messages.size());
+    }
 }
