@@ -157,6 +157,10 @@ void CBrimlowDlg::RecordingPort::RecordingEnded(const RecordingEnding& e) {
             RecordingFailureMessage(e.why, dlg_.AudioDeviceName(), false, e.detail, CurrentLanguage()));
 }
 
+void CBrimlowDlg::RecordingPort::RecordingWarning(const std::string& detail) {
+    dlg_.SetItemText(IDC_STATUS, RecordingWarningText(dlg_.AudioDeviceName(), detail, CurrentLanguage()).c_str());
+}
+
 void CBrimlowDlg::OnWaveInNotify(UINT message, void* owner) {
     auto* self = static_cast<CBrimlowDlg*>(owner);
     if (!self || self->m_bDestroying) return;

@@ -14,12 +14,6 @@
 #include "fishing/game_rights_win.h"
 #include "fishing/input_win.h"
 
-namespace {
-// Longest wait at the panel's destruction for stopped workers to return. A worker notices a
-// stop within one pause step; only a game that hangs in a key message holds it (1 s at most).
-constexpr DWORD kExitWaitMs = 3000;
-}  // namespace
-
 // ------------------------------------------------------------------ the port
 
 uint32_t CBrimlowDlg::RunPort::TickCount() { return GetTickCount(); }
@@ -265,14 +259,12 @@ void CBrimlowDlg::OnPanelClosing() { m_run.OnPanelClosing(); }
 void CBrimlowDlg::EndRunForExit() {
     m_bDestroying = true;
     m_run.OnPanelClosing();  // also when the window never got as far as WM_DESTROY
-    // The workers read the panel's settings: they must have returned before those go. A worker
-    // blocked in a message to the panel is released by the pumping wait (the panel window is
-    // gone by now, so such a message fails at once and the worker sees its stop).
-    const DWORD start = GetTickCount();
-    for (const WorkerThread& w : m_retiring) {
-        const DWORD spent = GetTickCount() - start;
-        w.WaitForExitPumping(spent >= kExitWaitMs ? 0 : kExitWaitMs - spent);
-    }
+    // The workers read the panel's settings, the game window's handle and the engines' levels:
+    // they must have returned before those go, however long their last step takes (a key sent
+    // to a game that hangs gives up after its own time-out). The panel's window is gone, so
+    // nobody waits on a visible panel, and a message a worker sends to it fails at once; the
+    // pumping wait also answers any it sends to other windows of this thread.
+    for (const WorkerThread& w : m_retiring) w.WaitForExitPumping(INFINITE);
     m_retiring.clear();
     // The runs are over: what still waits of their record is written now, or named.
     WriteCastLogAtClose();

@@ -115,6 +115,7 @@ public:
         void Close() override;
         void RecordingOpens(unsigned holders) override;
         void RecordingEnded(const RecordingEnding& e) override;
+        void RecordingWarning(const std::string& detail) override;
 
     private:
         CBrimlowDlg& dlg_;

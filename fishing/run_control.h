@@ -92,8 +92,8 @@ public:
     // endings. Ends the run as a capture abort does; true when it was the recorded run, so the
     // panel then says what failed.
     bool OnWorkerFailed(uint32_t runId);
-    // The panel is closing: stop the run. The panel then gives the worker a bounded, message-
-    // pumping wait (WorkerThread::WaitForExitPumping) before its settings members go away.
+    // The panel is closing: stop the run. Once its window is gone the panel waits for the worker
+    // to return (WorkerThread::WaitForExitPumping) before its settings members go away.
     void OnPanelClosing();
 
     bool WorkerRecorded() const { return workerRecorded_; }

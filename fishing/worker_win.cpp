@@ -63,7 +63,7 @@ bool WorkerThread::WaitForExitPumping(DWORD ms) const {
         // query) would otherwise hold the worker until the time-out.
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         const DWORD spent = GetTickCount() - start;
-        const DWORD left = spent >= ms ? 0 : ms - spent;
+        const DWORD left = ms == INFINITE ? INFINITE : spent >= ms ? 0 : ms - spent;
         const DWORD r = MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
         if (r == WAIT_OBJECT_0) return true;
         if (r != WAIT_OBJECT_0 + 1) return false;  // time-out or failure

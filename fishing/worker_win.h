@@ -79,10 +79,11 @@ public:
     bool Ended() const { return !thread_ || WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
     // Only for tests: waits for the thread's end.
     bool WaitForExitForTesting(DWORD ms) const;
-    // Only for the panel's destruction, after RequestStop: the worker reads the panel's
-    // settings, so the panel must not go away under it. Waits up to ms for the thread's end
-    // while still handling messages sent to this thread's windows, so a worker blocked in a
-    // synchronous panel update finishes it, sees the stop and returns. True when it ended.
+    // Only for the panel's destruction, after RequestStop and with the panel's window gone: the
+    // worker reads the panel's settings, so the panel must not go away under it. Waits up to ms
+    // (INFINITE: until it ends) for the thread's end while still handling messages sent to this
+    // thread's windows, so a worker blocked in a synchronous panel update finishes it, sees the
+    // stop and returns. True when it ended.
     bool WaitForExitPumping(DWORD ms) const;
 
 private:
