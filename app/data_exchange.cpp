@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/resource.h"
+#include "common/resource.h"
 
 bool ParseExchangeInt(std::wstring_view s, int32_t& value) {
     auto blank = [](wchar_t c) { return c == L' ' || c == L'\t'; };

@@ -1,7 +1,7 @@
 // The bite-rule list (1191) of the panel: which cues make a bite (fishing/bite_rule.h).
 #include "app/panel_win.h"
 
-#include "app/resource.h"
+#include "common/resource.h"
 #include "common/panel_texts.h"
 #include "fishing/bite_rule.h"
 

@@ -45,7 +45,7 @@ bool CapturePreview(const std::shared_ptr<CaptureSet>& current, std::shared_ptr<
 void DrawMaskOf(HWND dialog, const cv::Mat& picture, const FishingSettings& s) {
     cv::Mat copy = picture.clone();
     const cv::Mat mask = BuildColourMask(copy, 1, s);  // as the bobber search sees the picture
-    if (!mask.empty()) DrawImageToControl(GetDlgItem(dialog, kFrameAreaMask), mask);
+    if (!mask.empty()) DrawImageToControl(GetDlgItem(dialog, IDC_PREVIEW_TEST), mask);
 }
 
 }  // namespace

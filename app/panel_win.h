@@ -25,7 +25,7 @@
 #include "app/data_exchange.h"
 #include "app/panel_font_win.h"
 #include "audio/level_watch.h"
-#include "app/resource.h"
+#include "common/resource.h"
 #include "app/settings_file.h"
 #include "common/settings.h"
 #include "common/shared_value.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cwchar>
 
-#include "app/resource.h"
+#include "common/resource.h"
 
 namespace {
 // The dialog manager's button IDs (IDOK, IDCANCEL of windows.h), not in the portable headers.

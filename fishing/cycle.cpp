@@ -274,7 +274,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     const std::array<double, 4> v = host_.CompareWithReference();
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%.2f][%.2f][%.2f][%.2f]", v[0], v[1], v[2], v[3]);
-    if (!silenceNoted_ && !SetTextIfLive(IDC_STATUS_LINE, Widen(buf))) {
+    if (!silenceNoted_ && !SetTextIfLive(IDC_STATUS, Widen(buf))) {
         *end = CycleEnd::Stopped;
         return Step::End;
     }
@@ -424,7 +424,7 @@ FishingCycle::Step FishingCycle::QuietCast(int32_t peak, CycleEnd* end) {
     if (peak != 0) {
         silenceNoted_ = false;
     } else if (!silenceNoted_ && host_.LevelsFromEndpoint()) {
-        if (!SetTextIfLive(IDC_STATUS_LINE, PanelTextOf(TXT_ENDPOINT_SILENT))) {
+        if (!SetTextIfLive(IDC_STATUS, PanelTextOf(TXT_ENDPOINT_SILENT))) {
             *end = CycleEnd::Stopped;
             return Step::End;
         }

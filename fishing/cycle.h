@@ -12,20 +12,11 @@
 #include "common/settings.h"
 #include "vision/capture_geometry.h"
 #include "common/shared_value.h"
+#include "common/resource.h"
 #include "fishing/bite_rule.h"
 #include "fishing/input_lock.h"
 
 enum { STATE_CAST = 1, STATE_SEEK = 2, STATE_LISTEN = 3 };
-
-// Panel control identifiers the cycle writes to.
-enum : int {
-    IDC_CAST_COUNT = 1022,    // "翻页:"
-    IDC_SUCCESS_COUNT = 1023, // "成功:"
-    IDC_FAIL_COUNT = 1024,    // "失败:"
-    IDC_ABNORMAL_COUNT = 1025,// "异常:"
-    IDC_RUN_TIME = 1026,      // "用时:"
-    IDC_STATUS_LINE = 1032,
-};
 
 struct CycleRect { int32_t left = 0, top = 0, right = 0, bottom = 0; };
 struct CastRecord;           // fishing/cast_log.h

@@ -107,10 +107,10 @@ void RunControl::OnCropEdgeChanged(int editId) {
     SharedInt* margin = nullptr;
     bool width = true;
     switch (editId) {
-        case IDC_CROP_LEFT: margin = &s_.m_iCropL; break;
-        case IDC_CROP_RIGHT: margin = &s_.m_iCropR; break;
-        case IDC_CROP_TOP: margin = &s_.m_iCropT; width = false; break;
-        case IDC_CROP_BOTTOM: margin = &s_.m_iCropB; width = false; break;
+        case IDC_CROP_L: margin = &s_.m_iCropL; break;
+        case IDC_CROP_R: margin = &s_.m_iCropR; break;
+        case IDC_CROP_T: margin = &s_.m_iCropT; width = false; break;
+        case IDC_CROP_B: margin = &s_.m_iCropB; width = false; break;
         default: return;
     }
     const int32_t old = *margin;

@@ -10,21 +10,10 @@
 #include <string>
 
 #include "audio/recording_owner.h"
+#include "common/resource.h"
 #include "common/settings.h"
 #include "fishing/cast_log.h"
 #include "fishing/cycle.h"
-
-enum : int {
-    IDC_INITIALIZE = 1000,     // "初始化"
-    IDC_START_FISHING = 1001,  // "开始钓鱼"
-    IDC_STOP_FISHING = 1002,   // "结束钓鱼"
-    IDC_LEFT_LEVEL = 1009,     // "左声："
-    IDC_CROP_LEFT = 1011,
-    IDC_CROP_TOP = 1012,
-    IDC_CROP_RIGHT = 1013,
-    IDC_CROP_BOTTOM = 1014,
-    IDC_RIGHT_LEVEL = 1042,    // "右音："
-};
 
 // m_rcGame before the first "初始化" has recorded it: the size "初始化" will give the game
 // window (460 x 373) at the origin. The margin test then judges a margin against the capture

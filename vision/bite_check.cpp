@@ -7,12 +7,12 @@ bool CheckBite(cv::Mat& patch, const FishingSettings& s, const SharedInt& leftLe
                const SharedInt& rightLevel, IVisionPreview& preview, cv::Mat* maskOut) {
     // Read once so that the patch and its mask are shown together or not at all.
     const bool show = s.m_bShowFloat != 0;
-    if (show) preview.DrawImage(kFramePatch, patch);
+    if (show) preview.DrawImage(IDC_PREVIEW_PATCH, patch);
     // The mask serves the display and, for a caller that asks for it, the sight cue: when neither
     // wants it, it is not made (nor, in the cycle, the patch itself).
     cv::Mat mask;
     if (show || maskOut) mask = BuildColourMask(patch, 1, s);
-    if (show && !mask.empty()) preview.DrawImage(kFramePatchMask, mask);
+    if (show && !mask.empty()) preview.DrawImage(IDC_PREVIEW_MASK, mask);
     if (maskOut) *maskOut = mask;
 
     const int32_t left = leftLevel;

@@ -208,7 +208,7 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
                 IVisionPreview* preview) {
     cv::Mat mask = BuildColourMask(afterCast, 1, s);
     if (mask.empty()) return false;
-    if (preview && s.m_bTestFloat) preview->DrawImage(kFrameAreaMask, mask);
+    if (preview && s.m_bTestFloat) preview->DrawImage(IDC_PREVIEW_TEST, mask);
     if (state.m_bAmbiguous) return false;  // two bobbers landed at once: neither is clicked
 
     bool averaged = false;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-// Picture frames of the panel.
-constexpr int kFramePatch = 1003;      // the 20 x 20 bobber patch, in colour
-constexpr int kFramePatchMask = 1004;  // the colour mask of that patch
-constexpr int kFrameAreaMask = 1006;   // the colour mask of the whole capture area
+// The picture frames it draws in: IDC_PREVIEW_PATCH (the 20 x 20 bobber patch, in colour),
+// IDC_PREVIEW_MASK (that patch's colour mask), IDC_PREVIEW_TEST (the whole area's mask).
+#include "common/resource.h"
 
 class IVisionPreview {
 public:

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/data_exchange.h"
-#include "app/resource.h"
+#include "common/resource.h"
 
 namespace {
 

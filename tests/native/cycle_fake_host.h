@@ -183,7 +183,7 @@ public:
     void SetControlText(int id, const std::wstring& text) override {
         texts[id] = text;
         ++textSets;
-        if (id == IDC_STATUS_LINE) statusTexts.push_back(text);
+        if (id == IDC_STATUS) statusTexts.push_back(text);
         Outward("text " + std::to_string(id), id != IDC_RUN_TIME);
     }
     void PostCloseToGame() override { Outward("close game"); }

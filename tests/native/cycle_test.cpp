@@ -215,7 +215,7 @@ TEST(CycleScreen, FourthValueStrictlyAboveThresholdIsAChange) {
     Rig r;
     r.host.compare = {0.126, 2, 0.999, 0.004};
     r.RunFor(10);
-    EXPECT_EQ(L"[0.13][2.00][1.00][0.00]", r.host.texts[IDC_STATUS_LINE]);  // "%.2f" rounding
+    EXPECT_EQ(L"[0.13][2.00][1.00][0.00]", r.host.texts[IDC_STATUS]);  // "%.2f" rounding
 }
 
 // What a screen change does, with and without the two safety boxes.

@@ -19,10 +19,10 @@ using Strings = std::vector<std::string>;
 class FakePanel : public IRunPanelPort {
 public:
     explicit FakePanel(FishingSettings& s) : s_(s) {
-        edits[IDC_CROP_LEFT] = L"120";
-        edits[IDC_CROP_RIGHT] = L"140";
-        edits[IDC_CROP_TOP] = L"60";
-        edits[IDC_CROP_BOTTOM] = L"120";
+        edits[IDC_CROP_L] = L"120";
+        edits[IDC_CROP_R] = L"140";
+        edits[IDC_CROP_T] = L"60";
+        edits[IDC_CROP_B] = L"120";
     }
     std::map<int, bool> enabled{{IDC_START_FISHING, false}, {IDC_STOP_FISHING, false}};
     std::map<int, std::wstring> texts, edits;
@@ -48,8 +48,8 @@ public:
     CycleRect GameRect() override { return game; }
     bool ExchangeFromControls() override {
         calls.push_back("exchange in");
-        for (auto [id, m] : {std::pair{IDC_CROP_LEFT, &s_.m_iCropL}, {IDC_CROP_RIGHT, &s_.m_iCropR},
-                             {IDC_CROP_TOP, &s_.m_iCropT}, {IDC_CROP_BOTTOM, &s_.m_iCropB}}) {
+        for (auto [id, m] : {std::pair{IDC_CROP_L, &s_.m_iCropL}, {IDC_CROP_R, &s_.m_iCropR},
+                             {IDC_CROP_T, &s_.m_iCropT}, {IDC_CROP_B, &s_.m_iCropB}}) {
             const std::wstring& t = edits[id];
             wchar_t* e = nullptr;
             const long v = std::wcstol(t.c_str(), &e, 10);
@@ -60,10 +60,10 @@ public:
     }
     void ExchangeToControls() override {
         calls.push_back("exchange out");
-        edits[IDC_CROP_LEFT] = std::to_wstring(s_.m_iCropL);
-        edits[IDC_CROP_RIGHT] = std::to_wstring(s_.m_iCropR);
-        edits[IDC_CROP_TOP] = std::to_wstring(s_.m_iCropT);
-        edits[IDC_CROP_BOTTOM] = std::to_wstring(s_.m_iCropB);
+        edits[IDC_CROP_L] = std::to_wstring(s_.m_iCropL);
+        edits[IDC_CROP_R] = std::to_wstring(s_.m_iCropR);
+        edits[IDC_CROP_T] = std::to_wstring(s_.m_iCropT);
+        edits[IDC_CROP_B] = std::to_wstring(s_.m_iCropB);
     }
     bool workerStarts = true;  // false: the thread cannot be made
     bool StartWorker(uint32_t runId, std::shared_ptr<FishingRunState> run) override {
@@ -172,7 +172,7 @@ TEST_F(RunControlTest, ButtonTable) {
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
         {"init failed keeps a good one", [&] { panel.initOk = false; rc.OnInitialize(); }, true, false},
         {"start before the margin", [&] { panel.initOk = true; rc.OnStart(); }, false, true},
-        {"margin accepted", [&] { Type(IDC_CROP_TOP, L"61"); }, false, false},
+        {"margin accepted", [&] { Type(IDC_CROP_T, L"61"); }, false, false},
         {"audio closed after the margin", [&] { Closed(); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
     };
@@ -328,10 +328,10 @@ TEST_F(RunControlTest, RefusedRecordingEndsTheRunItStarted) {
 TEST_F(RunControlTest, CropTopZeroAcceptedStopsRun) {
     rc.OnInitialize();                         // 460 x 373
     s.m_iCropB = 200;
-    panel.edits[IDC_CROP_BOTTOM] = L"200";
+    panel.edits[IDC_CROP_B] = L"200";
     rc.OnStart();
     panel.ClearCalls();
-    Type(IDC_CROP_TOP, L"0");
+    Type(IDC_CROP_T, L"0");
     EXPECT_EQ(0, s.m_iCropT);
     EXPECT_EQ((Strings{"exchange in", "close", "stop worker"}), panel.calls);
     EXPECT_FALSE(panel.Start());
@@ -344,15 +344,15 @@ TEST_F(RunControlTest, CropTopZeroAcceptedStopsRun) {
 TEST_F(RunControlTest, CropLeftRefusedAtThirdKeystroke) {
     rc.OnInitialize();
     rc.OnStart();
-    Type(IDC_CROP_LEFT, L"3");
+    Type(IDC_CROP_L, L"3");
     EXPECT_EQ(3, s.m_iCropL);
     EXPECT_FALSE(rc.WorkerRecorded());
-    Type(IDC_CROP_LEFT, L"33");
+    Type(IDC_CROP_L, L"33");
     EXPECT_EQ(33, s.m_iCropL);
     panel.ClearCalls();
-    Type(IDC_CROP_LEFT, L"330");
+    Type(IDC_CROP_L, L"330");
     EXPECT_EQ(33, s.m_iCropL);
-    EXPECT_EQ(L"33", panel.edits[IDC_CROP_LEFT]);
+    EXPECT_EQ(L"33", panel.edits[IDC_CROP_L]);
     EXPECT_EQ((Strings{"exchange in", "exchange out"}), panel.calls);  // nothing stopped
 }
 
@@ -361,7 +361,7 @@ TEST_F(RunControlTest, CropSameValueStopsIdlePanel) {
     rc.OnInitialize();
     ASSERT_TRUE(panel.Start());
     panel.ClearCalls();
-    Type(IDC_CROP_RIGHT, L"140");
+    Type(IDC_CROP_R, L"140");
     EXPECT_EQ((Strings{"exchange in"}), panel.calls);
     EXPECT_FALSE(panel.Start());
     EXPECT_FALSE(panel.Stop());
@@ -369,21 +369,21 @@ TEST_F(RunControlTest, CropSameValueStopsIdlePanel) {
 
 // Before the first "初始化" the margins are judged against the 460 x 373 window it will make.
 TEST_F(RunControlTest, CropBeforeFirstInitialize) {
-    Type(IDC_CROP_LEFT, L"319");               // 319 + 140 = 459 < 460
+    Type(IDC_CROP_L, L"319");               // 319 + 140 = 459 < 460
     EXPECT_EQ(319, s.m_iCropL);
-    Type(IDC_CROP_LEFT, L"320");               // 460: the whole width, refused
+    Type(IDC_CROP_L, L"320");               // 460: the whole width, refused
     EXPECT_EQ(319, s.m_iCropL);
-    Type(IDC_CROP_BOTTOM, L"313");             // 60 + 313 = 373, refused
+    Type(IDC_CROP_B, L"313");             // 60 + 313 = 373, refused
     EXPECT_EQ(120, s.m_iCropB);
-    EXPECT_EQ(L"120", panel.edits[IDC_CROP_BOTTOM]);
+    EXPECT_EQ(L"120", panel.edits[IDC_CROP_B]);
 }
 
 // Huge margins from a hand-edited file must not wrap around into an accepted sum.
 TEST_F(RunControlTest, CropSumDoesNotOverflow) {
     rc.OnInitialize();
     s.m_iCropR = 2147483000;
-    panel.edits[IDC_CROP_RIGHT] = L"2147483000";
-    Type(IDC_CROP_LEFT, L"2000");
+    panel.edits[IDC_CROP_R] = L"2147483000";
+    Type(IDC_CROP_L, L"2000");
     EXPECT_EQ(120, s.m_iCropL);
 }
 
@@ -502,7 +502,7 @@ TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
     const std::vector<Row> rows = {
         {"结束钓鱼", [&] { rc.OnStop(); }},
         {"初始化", [&] { rc.OnInitialize(); }},
-        {"margin", [&] { Type(IDC_CROP_TOP, L"61"); }},
+        {"margin", [&] { Type(IDC_CROP_T, L"61"); }},
         {"timed stop", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop); }},
         {"screen change", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::ScreenChange); }},
         {"window moved", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }},
@@ -521,7 +521,7 @@ TEST_F(RunControlTest, EveryEndOfARunShowsItsSummaryOnce) {
         row.end();
         EXPECT_EQ((std::vector<Summary>{{7, 5, 3600000}}), panel.summaries);
         rc.OnStop();                       // nothing left to sum up
-        Type(IDC_CROP_TOP, L"60");
+        Type(IDC_CROP_T, L"60");
         rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::TimedStop);  // late message of that run
         EXPECT_EQ(1u, panel.summaries.size());
         if (rec.State() == RecordingState::Closing) Closed();

@@ -37,10 +37,10 @@ TEST_F(VisionBiteCheck, PreviewsShowThePatchAndItsMaskWhiteOrBlack) {
         cv::Mat patch(20, 20, CV_8UC4, matches ? kRed : kGrey);
         EXPECT_FALSE(CheckBite(patch, s, left, right, preview));  // decision: levels only
         ASSERT_EQ(2u, preview.drawn.size());
-        EXPECT_EQ(kFramePatch, preview.drawn[0].frame);
+        EXPECT_EQ(IDC_PREVIEW_PATCH, preview.drawn[0].frame);
         EXPECT_EQ(CV_8UC4, preview.drawn[0].image.type());
         EXPECT_EQ(0, cv::norm(patch, preview.drawn[0].image, cv::NORM_INF));
-        EXPECT_EQ(kFramePatchMask, preview.drawn[1].frame);
+        EXPECT_EQ(IDC_PREVIEW_MASK, preview.drawn[1].frame);
         ASSERT_EQ(CV_8UC1, preview.drawn[1].image.type());
         EXPECT_EQ(matches ? 400 : 0, cv::countNonZero(preview.drawn[1].image));
     }

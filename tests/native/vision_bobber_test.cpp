@@ -444,7 +444,7 @@ TEST_F(VisionBobber, TestModeShowsTheWholeMaskBeforeTheContourSearch) {
     Spot(again, 60, 40);
     FindBobber(again, s, st, &preview);
     ASSERT_EQ(1u, preview.drawn.size());
-    EXPECT_EQ(kFrameAreaMask, preview.drawn[0].frame);
+    EXPECT_EQ(IDC_PREVIEW_TEST, preview.drawn[0].frame);
     EXPECT_EQ(CV_8UC1, preview.drawn[0].image.type());
     EXPECT_EQ(25, cv::countNonZero(preview.drawn[0].image));
     EXPECT_EQ(255, preview.drawn[0].image.at<uchar>(40, 60));

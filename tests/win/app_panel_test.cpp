@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resource.h"
+#include "common/resource.h"
 #include "panel_driver.h"
 #include "tests/win/e2e_support.h"
 #include "tests/win/file_holder.h"
