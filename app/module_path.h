@@ -6,3 +6,6 @@
 // a trailing backslash; a name without any backslash gives the empty text.
 std::wstring FolderOfModulePath(const std::wstring& modulePath);
 
+
+// The program's folder (no trailing backslash). Windows only (app/panel_win.cpp).
+std::wstring ModuleDirectory();

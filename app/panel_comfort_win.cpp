@@ -1,8 +1,10 @@
-// A player's comfort: the global start/stop key, the panel in English or Chinese, and where the
-// record of casts goes. The texts themselves live in common/panel_texts.cpp.
+// A player's comfort: the global start/stop key and the panel in English or Chinese. The
+// texts themselves live in common/panel_texts.cpp.
 #include "app/panel_win.h"
 
 #include "app/ini_file.h"
+#include "app/module_path.h"
+#include "common/resource.h"
 #include "common/panel_texts.h"
 #include "fishing/cast_log.h"
 #include "fishing/game_list_win.h"
@@ -49,12 +51,6 @@ std::wstring RetextGameEntry(const std::wstring& entry) {
 
 }  // namespace
 
-// Each client's record apart (fishing/game_list.h), so panels started from one folder never mix
-// their casts.
-std::wstring CBrimlowDlg::CastLogPath() const {
-    return ModuleDirectory() + L"\\" + CastLogFileNameFor(PickedGameEntry(Item(IDC_GAME_LIST)));
-}
-
 void CBrimlowDlg::InitComfort() {
     IniDocument doc;
     CIniFile(ModuleDirectory() + L"\\Config.ini").Load(doc);  // missing file or key: Chinese
@@ -78,7 +74,7 @@ void CBrimlowDlg::ApplyLanguage() {
     FillLootKeyList();
     FillCaptureSourceList();
     FillBiteRuleList();
-    RetextTuning();  // the status line's tuning text, if it is still there
+    m_tuning.Retext();  // the status line's tuning text, if it is still there
 
     HWND games = Item(IDC_GAME_LIST);
     const LRESULT sel = SendMessageW(games, CB_GETCURSEL, 0, 0);

@@ -1,6 +1,7 @@
 // The game window list of the panel: "查找魔兽" (1034) and the list 1033.
 #include "app/panel_win.h"
 
+#include "common/resource.h"
 #include "fishing/game_list_win.h"
 
 void CBrimlowDlg::OnFindGame() { SendMessageW(m_hWnd, WM_REFRESH_GAMELIST, 0, 0); }

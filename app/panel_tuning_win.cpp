@@ -1,8 +1,10 @@
-// Tuning without a run: "试听" shows the recording levels live, "自动门限" proposes a bite
-// threshold from a few seconds of background sound, "取色" takes the bobber's colour from one
-// click, and while "测试鱼漂" is ticked between runs the mask frame follows the game picture.
-// Everything here runs on the user-interface thread and never waits for the worker.
-#include "app/panel_win.h"
+// Tuning without a run: "试听", "自动门限", "取色" and the live mask of "测试鱼漂".
+#include "app/panel_tuning_win.h"
+
+#include "app/panel_audio_win.h"
+#include "app/panel_run_win.h"
+#include "common/resource.h"
+#include "common/window_object_win.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -52,186 +54,176 @@ void DrawMaskOf(HWND dialog, const cv::Mat& picture, const FishingSettings& s) {
 
 // ------------------------------------------------------------------ the recording
 
-void CBrimlowDlg::ShowTuningLevels(int32_t left, int32_t right) {
-    m_iLeftLevel = left;
-    m_iRightLevel = right;
-    wchar_t t[16];
-    m_bWritingLevels = true;
-    std::swprintf(t, 16, L"%d", static_cast<int>(left));
-    if (GetItemText(IDC_LEFT_LEVEL) != t) SetItemText(IDC_LEFT_LEVEL, t);
-    std::swprintf(t, 16, L"%d", static_cast<int>(right));
-    if (GetItemText(IDC_RIGHT_LEVEL) != t) SetItemText(IDC_RIGHT_LEVEL, t);
-    m_bWritingLevels = false;
+void PanelTuning::ShowLevels(int32_t left, int32_t right) {
+    c_.ShowLevel(IDC_LEFT_LEVEL, left);
+    c_.ShowLevel(IDC_RIGHT_LEVEL, right);
 }
 
 // "试听" and "自动门限" hold the recording through its owner, as a run does: a box unticked and
 // ticked again while the device still closes is opened again once it has closed, and a device
 // that fails or goes away unticks the box (the owner reports it as the end of the recording).
-void CBrimlowDlg::OnListenClicked() {
-    const bool on = IsItemChecked(IDC_LISTEN);
-    if (on == m_recordingOwner.Holds(kHolderListen)) return;
+void PanelTuning::OnListenClicked() {
+    RecordingOwner& recording = audio_.Owner();
+    const bool on = c_.IsItemChecked(IDC_LISTEN);
+    if (on == recording.Holds(kHolderListen)) return;
     if (!on) {
-        m_recordingOwner.Release(kHolderListen);
+        recording.Release(kHolderListen);
         return;
     }
-    m_peakHold.Clear();
-    m_recordingOwner.Acquire(kHolderListen);
+    peakHold_.Clear();
+    recording.Acquire(kHolderListen);
 }
 
-void CBrimlowDlg::OnAutoThreshold() {
-    if (m_recordingOwner.Holds(kHolderMeasure)) return;
-    m_meter = BackgroundMeter();
-    EnableItem(IDC_AUTO_THRESHOLD, false);
-    ShowTuningStatus(TXT_MEASURING);
-    m_recordingOwner.Acquire(kHolderMeasure);
+void PanelTuning::OnAutoThreshold() {
+    RecordingOwner& recording = audio_.Owner();
+    if (recording.Holds(kHolderMeasure)) return;
+    meter_ = BackgroundMeter();
+    measuring_ = true;
+    c_.EnableItem(IDC_AUTO_THRESHOLD, false);
+    ShowStatus(TXT_MEASURING);
+    recording.Acquire(kHolderMeasure);
 }
 
-void CBrimlowDlg::OnTuningLevels() {
+void PanelTuning::OnLevels() {
     // The engine has just published the levels of the block that came back.
+    RecordingOwner& recording = audio_.Owner();
     const uint32_t now = GetTickCount();
-    const int32_t left = m_recording->LeftLevel(), right = m_recording->RightLevel();
+    const int32_t left = audio_.Engine().LeftLevel(), right = audio_.Engine().RightLevel();
     const int32_t level = left > right ? left : right;
-    m_peakHold.Add(now, level);
+    peakHold_.Add(now, level);
     wchar_t t[64];
-    if (m_recordingOwner.Holds(kHolderMeasure)) {
-        m_meter.Add(now, level);
-        if (m_meter.Done(now)) {
-            EnableItem(IDC_AUTO_THRESHOLD, true);
-            if (m_meter.updates() < kBackgroundMinUpdates) {
-                ShowTuningStatus(TXT_NOTHING_HEARD);
+    if (recording.Holds(kHolderMeasure)) {
+        meter_.Add(now, level);
+        if (meter_.Done(now)) {
+            measuring_ = false;
+            c_.EnableItem(IDC_AUTO_THRESHOLD, true);
+            if (meter_.updates() < kBackgroundMinUpdates) {
+                ShowStatus(TXT_NOTHING_HEARD);
             } else {
-                const int32_t threshold = ProposeThreshold(m_meter.peak());
+                const int32_t threshold = ProposeThreshold(meter_.peak());
                 std::swprintf(t, 64, L"%d", static_cast<int>(threshold));
-                SetItemText(IDC_THRESHOLD, t);  // a text change: the exchange takes it in
-                ShowTuningStatus(TXT_PROPOSED, {static_cast<int>(m_meter.peak()), static_cast<int>(threshold)});
+                c_.SetItemText(IDC_THRESHOLD, t);  // a text change: the exchange takes it in
+                ShowStatus(TXT_PROPOSED, {static_cast<int>(meter_.peak()), static_cast<int>(threshold)});
             }
-            m_recordingOwner.Release(kHolderMeasure);
+            recording.Release(kHolderMeasure);
             return;
         }
     }
     // While a run holds the recording its bite check shows the levels.
-    if (m_recordingOwner.Holds(kHolderListen) && !m_run.WorkerRecorded()) {
-        ShowTuningLevels(left, right);
-        ShowTuningStatus(TXT_LISTEN_PEAK, {static_cast<int>(m_peakHold.Peak(now))});
+    if (recording.Holds(kHolderListen) && !run_.WorkerRecorded()) {
+        ShowLevels(left, right);
+        ShowStatus(TXT_LISTEN_PEAK, {static_cast<int>(peakHold_.Peak(now))});
     }
 }
 
-void CBrimlowDlg::OnTuningRecordingEnded(const RecordingEnding& e) {
+void PanelTuning::OnRecordingEnded(const RecordingEnding& e) {
     if (!(e.held & (kHolderListen | kHolderMeasure))) return;
+    const RecordingOwner& recording = audio_.Owner();
     // A holder that is no longer the owner's has lost its recording (a failure, or a close it
     // did not ask for); one that holds again waits for the reopen.
-    if (!m_recordingOwner.Holds(kHolderListen) && IsItemChecked(IDC_LISTEN)) SetItemChecked(IDC_LISTEN, false);
-    if (!m_recordingOwner.Holds(kHolderMeasure) && !IsWindowEnabled(Item(IDC_AUTO_THRESHOLD))) {
-        EnableItem(IDC_AUTO_THRESHOLD, true);
-        ShowTuningStatus(TXT_MEASURE_CANCELLED);
+    if (!recording.Holds(kHolderListen) && c_.IsItemChecked(IDC_LISTEN)) c_.SetItemChecked(IDC_LISTEN, false);
+    if (!recording.Holds(kHolderMeasure) && measuring_) {
+        measuring_ = false;
+        c_.EnableItem(IDC_AUTO_THRESHOLD, true);
+        ShowStatus(TXT_MEASURE_CANCELLED);
     }
     // A run's close shows its "-1" itself.
-    if (!(e.held & kHolderRun) && m_recordingOwner.Holders() == 0) ShowTuningLevels(-1, -1);
+    if (!(e.held & kHolderRun) && recording.Holders() == 0) ShowLevels(-1, -1);
 }
 
 // ------------------------------------------------------------------ the status line
 
-std::wstring CBrimlowDlg::FormatTuningStatus() const {
-    const wchar_t* format = PanelTextOf(m_tuningStatus.key);
+std::wstring PanelTuning::FormatStatus() const {
+    const wchar_t* format = PanelTextOf(status_.key);
     if (!format) return std::wstring();
-    const int* a = m_tuningStatus.args;
+    const int* a = status_.args;
     wchar_t t[160];
     // Every format takes its numbers in the same order in both languages; unused ones are ignored.
     std::swprintf(t, 160, format, a[0], a[1], a[2], a[3], a[4], a[5]);
     return t;
 }
 
-void CBrimlowDlg::ShowTuningStatus(int key, std::initializer_list<int> args) {
-    m_tuningStatus.key = key;
-    std::fill(std::begin(m_tuningStatus.args), std::end(m_tuningStatus.args), 0);
-    std::copy_n(args.begin(), std::min<size_t>(args.size(), 6), m_tuningStatus.args);
-    m_tuningStatus.shown = FormatTuningStatus();
+void PanelTuning::ShowStatus(int key, std::initializer_list<int> args) {
+    status_.key = key;
+    std::fill(std::begin(status_.args), std::end(status_.args), 0);
+    std::copy_n(args.begin(), std::min<size_t>(args.size(), 6), status_.args);
+    status_.shown = FormatStatus();
     // The listen text comes with every block of sound: written only when it changes.
-    if (GetItemText(IDC_STATUS) != m_tuningStatus.shown) SetItemText(IDC_STATUS, m_tuningStatus.shown.c_str());
+    if (c_.GetItemText(IDC_STATUS) != status_.shown) c_.SetItemText(IDC_STATUS, status_.shown.c_str());
 }
 
-void CBrimlowDlg::RetextTuning() {
+void PanelTuning::Retext() {
     // Only while the status line still shows the tuning's text: a run or a message may have
     // written it since.
-    if (m_tuningStatus.key && GetItemText(IDC_STATUS) == m_tuningStatus.shown) {
-        m_tuningStatus.shown = FormatTuningStatus();
-        SetItemText(IDC_STATUS, m_tuningStatus.shown.c_str());
+    if (status_.key && c_.GetItemText(IDC_STATUS) == status_.shown) {
+        status_.shown = FormatStatus();
+        c_.SetItemText(IDC_STATUS, status_.shown.c_str());
     }
-    if (m_hPickWnd) SetWindowTextW(m_hPickWnd, PanelTextOf(IDC_PICK_COLOUR));
+    if (pickWnd_) SetWindowTextW(pickWnd_, PanelTextOf(IDC_PICK_COLOUR));
 }
 
 // ------------------------------------------------------------------ the live mask
 
-void CBrimlowDlg::StartTuning() { SetTimer(m_hWnd, kLiveMaskTimer, kLiveMaskPeriodMs, nullptr); }
+void PanelTuning::Start() { SetTimer(c_.Window(), kLiveMaskTimer, kLiveMaskPeriodMs, nullptr); }
 
-bool CBrimlowDlg::OnTuningTimer(UINT_PTR id) {
+bool PanelTuning::OnTimer(UINT_PTR id) {
     if (id != kLiveMaskTimer) return false;
     // During a run the bobber search shows its own mask; the overlay shows a still picture.
-    if (!m_bTestFloat || m_run.WorkerRecorded() || m_hPickWnd) return true;
-    if (!CapturePreview(m_capture.CurrentImages(), m_previewImages, ToHwnd(m_hGameWnd), *this)) return true;
-    DrawMaskOf(m_hWnd, m_previewImages->m_pImgAfterCast, *this);
+    if (!s_.m_bTestFloat || run_.WorkerRecorded() || pickWnd_) return true;
+    if (!CapturePreview(run_.Images(), previewImages_, ToHwnd(gameWnd_), s_)) return true;
+    DrawMaskOf(c_.Window(), previewImages_->m_pImgAfterCast, s_);
     return true;
 }
 
 // ------------------------------------------------------------------ "取色"
 
-void CBrimlowDlg::OnPickColour() {
+void PanelTuning::OnPickColour() {
     // Its picture lies topmost over the game where a run clicks: a loot click would land on it.
-    if (m_run.WorkerRecorded()) {
-        ShowTuningStatus(TXT_PICK_DURING_RUN);
+    if (run_.WorkerRecorded()) {
+        ShowStatus(TXT_PICK_DURING_RUN);
         return;
     }
-    if (m_hPickWnd) {  // already open: bring it back to the front
-        SetForegroundWindow(m_hPickWnd);
+    if (pickWnd_) {  // already open: bring it back to the front
+        SetForegroundWindow(pickWnd_);
         return;
     }
-    const auto current = m_capture.CurrentImages();
+    const auto current = run_.Images();
     if (!current) {
-        ShowMessage(PanelTextOf(TXT_PICK_NEEDS_INIT), MB_OK | MB_ICONINFORMATION);
+        c_.ShowMessage(PanelTextOf(TXT_PICK_NEEDS_INIT), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    const HWND game = ToHwnd(m_hGameWnd);
     std::shared_ptr<CaptureSet> shot;
-    if (!CapturePreview(current, shot, game, *this)) {
-        ShowMessage(PanelTextOf(TXT_PICK_WINDOW_GONE), MB_OK | MB_ICONEXCLAMATION);
+    if (!CapturePreview(current, shot, ToHwnd(gameWnd_), s_)) {
+        c_.ShowMessage(PanelTextOf(TXT_PICK_WINDOW_GONE), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_pickPicture = shot->m_pImgAfterCast.clone();
-
-    static bool registered = false;
-    const HINSTANCE inst = GetModuleHandleW(nullptr);
-    if (!registered) {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = &CBrimlowDlg::PickWndProc;
-        wc.hInstance = inst;
-        wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-        wc.lpszClassName = text::kPickWindowClass;
-        registered = RegisterClassW(&wc) != 0;
-    }
+    pickPicture_ = shot->m_pImgAfterCast.clone();
+    if (!RegisterWindowClass(text::kPickWindowClass, &PanelTuning::PickWndProc, LoadCursorW(nullptr, IDC_CROSS)))
+        return;
     // Exactly over the capture area of the game window, showing the picture just taken there: the
     // player clicks the bobber where it is, and the click reaches neither the game nor a cast.
     const GameRect& g = current->m_rcGame;
-    m_hPickWnd = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, text::kPickWindowClass, PanelTextOf(IDC_PICK_COLOUR),
-                                 WS_POPUP, g.left + m_iCropL, g.top + m_iCropT, m_pickPicture.cols,
-                                 m_pickPicture.rows, m_hWnd, nullptr, inst, this);
-    if (!m_hPickWnd) return;
-    ShowWindow(m_hPickWnd, SW_SHOW);
-    SetForegroundWindow(m_hPickWnd);
-    SetFocus(m_hPickWnd);
-    ShowTuningStatus(TXT_PICK_CLICK);
+    pickWnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, text::kPickWindowClass, PanelTextOf(IDC_PICK_COLOUR),
+                               WS_POPUP, g.left + s_.m_iCropL, g.top + s_.m_iCropT, pickPicture_.cols,
+                               pickPicture_.rows, c_.Window(), nullptr, GetModuleHandleW(nullptr), this);
+    if (!pickWnd_) return;
+    ShowWindow(pickWnd_, SW_SHOW);
+    SetForegroundWindow(pickWnd_);
+    SetFocus(pickWnd_);
+    ShowStatus(TXT_PICK_CLICK);
 }
 
-void CBrimlowDlg::ClosePickWindow() {
-    if (!m_hPickWnd) return;
-    const HWND w = m_hPickWnd;
-    m_hPickWnd = nullptr;
+void PanelTuning::ClosePickWindow() {
+    if (!pickWnd_) return;
+    const HWND w = pickWnd_;
+    pickWnd_ = nullptr;
     DestroyWindow(w);
 }
 
-void CBrimlowDlg::OnPickAt(POINT client) {
-    const PickResult r = PickColourAt(m_pickPicture, cv::Point(client.x, client.y));
+void PanelTuning::OnPickAt(POINT client) {
+    const PickResult r = PickColourAt(pickPicture_, cv::Point(client.x, client.y));
     if (!r.ok) {
-        ShowTuningStatus(TXT_PICK_NOTHING);
+        ShowStatus(TXT_PICK_NOTHING);
         return;
     }
     ClosePickWindow();
@@ -244,28 +236,24 @@ void CBrimlowDlg::OnPickAt(POINT client) {
         {IDC_SLIDER_VL, &FishingSettings::m_iVL, b.valL},
         {IDC_SLIDER_VH, &FishingSettings::m_iVH, b.valH},
     };
-    for (const auto& s : set) {
-        this->*s.member = s.value;
-        SetSliderPos(s.id, s.value);
+    for (const auto& v : set) {
+        s_.*v.member = v.value;
+        c_.SetSliderPos(v.id, v.value);
     }
-    ShowTuningStatus(TXT_PICK_DONE, {b.hueL, b.hueH, b.satL, b.satH, b.valL, b.valH});
-    SetForegroundWindow(m_hWnd);
+    ShowStatus(TXT_PICK_DONE, {b.hueL, b.hueH, b.satL, b.satH, b.valL, b.valH});
+    SetForegroundWindow(c_.Window());
     // At once the mask of the picture the player clicked in; "测试鱼漂" keeps it live.
-    DrawMaskOf(m_hWnd, m_pickPicture, *this);
+    DrawMaskOf(c_.Window(), pickPicture_, s_);
 }
 
-LRESULT CALLBACK CBrimlowDlg::PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CBrimlowDlg*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT CALLBACK PanelTuning::PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = WindowObject<PanelTuning>(hwnd, msg, lp);
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (self && !self->m_pickPicture.empty()) {
-            const cv::Mat& p = self->m_pickPicture;
+        if (self && !self->pickPicture_.empty()) {
+            const cv::Mat& p = self->pickPicture_;
             BitmapInfo256 info{};
             FillBitmapInfo(info.get(), 32, p.cols, p.rows);
             SetDIBitsToDevice(dc, 0, 0, p.cols, p.rows, 0, 0, 0, p.rows, p.data, info.get(), DIB_RGB_COLORS);
@@ -287,11 +275,11 @@ LRESULT CALLBACK CBrimlowDlg::PickWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
         if (msg == WM_KEYDOWN && wp != VK_ESCAPE) break;
         if (self) {
             self->ClosePickWindow();
-            self->ShowTuningStatus(TXT_PICK_CANCELLED);
+            self->ShowStatus(TXT_PICK_CANCELLED);
         }
         return 0;
     case WM_DESTROY:
-        if (self && self->m_hPickWnd == hwnd) self->m_hPickWnd = nullptr;
+        if (self && self->pickWnd_ == hwnd) self->pickWnd_ = nullptr;
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);

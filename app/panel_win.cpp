@@ -6,10 +6,12 @@
 #include <commdlg.h>
 
 #include <cstdlib>
+#include <memory>
 #include <ctime>
 #include <vector>
 
 #include "app/ini_file.h"
+#include "common/resource.h"
 #include "app/module_path.h"
 #include "app/settings_file.h"
 #include "common/fonted_message_box_win.h"
@@ -60,26 +62,6 @@ const SliderBinding& SliderById(int id) {
     return kSliders[0];  // not reached: every id above is in kSliders
 }
 
-// The dialog's controls as the data exchange sees them.
-class PanelControls : public IPanelControls {
-public:
-    explicit PanelControls(CBrimlowDlg& dlg) : dlg_(dlg) {}
-    bool IsChecked(int id) override { return dlg_.IsItemChecked(id); }
-    void SetChecked(int id, bool c) override { dlg_.SetItemChecked(id, c); }
-    std::wstring GetText(int id) override { return dlg_.GetItemText(id); }
-    void SetText(int id, const std::wstring& t) override { dlg_.SetItemText(id, t.c_str()); }
-    void ShowMessage(const wchar_t* text) override { dlg_.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION); }
-    void FocusAndSelectAll(int id) override {
-        // WM_NEXTDLGCTL moves the focus the dialog way (the default button follows);
-        // the edit then gets its whole text selected.
-        SendMessageW(dlg_.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(dlg_.Item(id)), TRUE);
-        SendDlgItemMessageW(dlg_.m_hWnd, id, EM_SETSEL, 0, -1);
-    }
-
-private:
-    CBrimlowDlg& dlg_;
-};
-
 BOOL CALLBACK TranslateAboutChild(HWND child, LPARAM) {
     if (GetDlgCtrlID(child) == IDOK) {
         SetWindowTextW(child, PanelTextOf(IDOK));
@@ -92,12 +74,16 @@ BOOL CALLBACK TranslateAboutChild(HWND child, LPARAM) {
     return TRUE;
 }
 
-INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM) {
+// Shown by the panel's own message loop: lParam a new std::wstring, deleted by the receiver.
+constexpr UINT WM_FW_SHOW_MESSAGE = WM_APP + 0x60;
+
+// lParam of WM_INITDIALOG: the panel's font.
+INT_PTR CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_INITDIALOG:
         // The template is Chinese; the texts follow the panel's language.
         SetWindowTextW(hwnd, PanelTextOf(TXT_ABOUT_CAPTION));
-        if (g_pMainDlg) g_pMainDlg->m_font.ApplyTo(hwnd);
+        if (lp) reinterpret_cast<const PanelFont*>(lp)->ApplyTo(hwnd);
         EnumChildWindows(hwnd, TranslateAboutChild, 0);
         return TRUE;
     case WM_COMMAND:
@@ -133,6 +119,26 @@ std::wstring AskForSettingsFile(HWND owner, bool saving) {
 
 }  // namespace
 
+// The dialog's controls as the data exchange sees them.
+class CBrimlowDlg::ExchangeControls final : public IPanelControls {
+public:
+    explicit ExchangeControls(CBrimlowDlg& dlg) : dlg_(dlg) {}
+    bool IsChecked(int id) override { return dlg_.IsItemChecked(id); }
+    void SetChecked(int id, bool c) override { dlg_.SetItemChecked(id, c); }
+    std::wstring GetText(int id) override { return dlg_.GetItemText(id); }
+    void SetText(int id, const std::wstring& t) override { dlg_.SetItemText(id, t.c_str()); }
+    void ShowMessage(const wchar_t* text) override { dlg_.ShowMessage(text, MB_OK | MB_ICONEXCLAMATION); }
+    void FocusAndSelectAll(int id) override {
+        // WM_NEXTDLGCTL moves the focus the dialog way (the default button follows);
+        // the edit then gets its whole text selected.
+        SendMessageW(dlg_.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(dlg_.Item(id)), TRUE);
+        SendDlgItemMessageW(dlg_.m_hWnd, id, EM_SETSEL, 0, -1);
+    }
+
+private:
+    CBrimlowDlg& dlg_;
+};
+
 std::wstring ModuleDirectory() {
     // Long enough for any path Windows allows, so a deep folder never cuts the name.
     std::vector<wchar_t> buf(32768);
@@ -144,12 +150,16 @@ std::wstring ModuleDirectory() {
 
 CBrimlowDlg::CBrimlowDlg() {
     m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    m_audio.Connect(m_run, m_tuning);
     g_pMainDlg = this;
 }
 
 CBrimlowDlg::~CBrimlowDlg() {
-    // First the run (the worker may still use the images and the audio engine), then the rest.
-    EndRunForExit();
+    m_bDestroying = true;
+    // First the run (its workers read the settings, the images and the engines' levels), then
+    // the rest; the engines' last reports have nobody left to go to.
+    m_audio.BeginShutdown();
+    m_run.EndForExit();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
 }
 
@@ -198,28 +208,27 @@ INT_PTR CBrimlowDlg::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         RefreshGameList();
         return TRUE;
     case WM_TIMER:
-        return OnTuningTimer(wp) ? TRUE : FALSE;
+        return m_tuning.OnTimer(wp) ? TRUE : FALSE;
     case WM_DESTROY:
-        ClosePickWindow();
+        m_tuning.ClosePickWindow();
         // The run ends with the window: no key or click of it may follow the panel's close.
-        OnPanelClosing();
+        m_run.OnPanelClosing();
         EndComfort();
         return FALSE;
     case WM_HOTKEY:
         OnHotKey();
         return TRUE;
     }
-    if (OnWorkerMessage(msg, wp, lp)) return TRUE;
+    if (m_run.OnWorkerMessage(msg, wp, lp)) return TRUE;
     if (OnShownLaterMessage(msg, lp)) return TRUE;
-    (void)lp;
     return FALSE;
 }
 
 BOOL CBrimlowDlg::OnInitDialog() {
-    // 1. The bound edits and check boxes show the start values.
-    UpdateDataToControls();
+    // The bound edits and check boxes show the start values.
+    ExchangeToControls();
 
-    // 2. The About entry of the system menu.
+    // The About entry of the system menu.
     if (HMENU sys = GetSystemMenu(m_hWnd, FALSE)) {
         wchar_t text[256] = L"";
         // The string resource says the entry exists; its text follows the panel's language.
@@ -230,41 +239,41 @@ BOOL CBrimlowDlg::OnInitDialog() {
         }
     }
 
-    // 3. Icons, big then small.
+    // Icons, big then small.
     SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
     // Readable captions in any Wine prefix: a CJK font where the dialog font has no glyphs.
     const bool readable = m_font.Apply(m_hWnd);
 
-    // 4. The settings file beside the program, the screen size and the loot-key list.
+    // The settings file beside the program and the lists it selects in.
     LoadConfigAtStartup();
 
-    // 5., 6. Slider ranges, then positions.
+    // Slider ranges, then positions.
     SetSliderRanges();
     for (int id : kStartPositionOrder) SetSliderPos(id, this->*SliderById(id).member);
 
-    // 7. Every bound edit and check box from the loaded members.
-    UpdateDataToControls();
+    // Every bound edit and check box from the loaded members.
+    ExchangeToControls();
 
-    // 8. The random jitter of the cursor paths.
+    // The random jitter of the cursor paths.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-    // 9. Nothing to start or stop before "初始化".
+    // Nothing to start or stop before "初始化".
     EnableItem(IDC_START_FISHING, false);
     EnableItem(IDC_STOP_FISHING, false);
 
-    // 10., 11. Recording devices and the audio engine.
-    InitAudioDevices();
+    // Recording devices and the engines.
+    m_audio.Init();
 
     // The live mask of "测试鱼漂" between runs.
-    StartTuning();
+    m_tuning.Start();
     // The panel's language, its menu entry and the start/stop hot key.
     InitComfort();
     // Once, in the panel's language, with the package that makes it readable.
     if (!readable) SetItemText(IDC_STATUS, PanelTextOf(TXT_NO_CJK_FONT));
 
-    // 12. The focus goes to the first tab stop.
+    // The focus goes to the first tab stop.
     return TRUE;
 }
 
@@ -279,36 +288,34 @@ void CBrimlowDlg::OnCommand(int id, int code) {
         case IDC_SAVE_MOUSE: case IDC_SHUTDOWN_ON_ERROR: case IDC_MV: case IDC_AUTO_BAIT:
         case IDC_SHOW_FLOAT: case IDC_TEST_FLOAT:
         case IDC_CLOSE_GAME_ON_ERROR:  // bound like the others, so a tick takes effect at once
-            UpdateFromControls(); return;
+            ExchangeFromControls(); return;
         case IDC_FIND_GAME: OnFindGame(); return;
-        case IDC_INITIALIZE: OnInitialize(); return;
+        case IDC_INITIALIZE: m_run.OnInitialize(); return;
         case IDC_START_FISHING: OnStart(); return;
-        case IDC_STOP_FISHING: OnStop(); return;
+        case IDC_STOP_FISHING: m_run.OnStop(); return;
         case IDC_SAVE_CONFIG: SaveConfig(); return;
         case IDC_LOAD_CONFIG: LoadConfig(); return;
-        case IDC_LISTEN: OnListenClicked(); return;
-        case IDC_AUTO_THRESHOLD: OnAutoThreshold(); return;
-        case IDC_PICK_COLOUR: OnPickColour(); return;
+        case IDC_LISTEN: m_tuning.OnListenClicked(); return;
+        case IDC_AUTO_THRESHOLD: m_tuning.OnAutoThreshold(); return;
+        case IDC_PICK_COLOUR: m_tuning.OnPickColour(); return;
         }
         return;
     case EN_CHANGE:
         switch (id) {
+        // The program's own level writes never get here (HandleMessage drops them): a player
+        // who is retyping "门限" meanwhile must not get the integer message for the empty edit.
         case IDC_LEFT_LEVEL:
-            // The tuning's own level writes (ten a second) read no controls: a player who is
-            // retyping "门限" meanwhile must not get the integer message for the empty edit.
-            if (m_bWritingLevels) return;
-            UpdateFromControls(); return;
         case IDC_TIMER_HOURS: case IDC_WAIT_TIME: case IDC_THRESHOLD: case IDC_KEEP_TIME:
         case IDC_DEAF_CASTS:
-            UpdateFromControls(); return;
+            ExchangeFromControls(); return;
         case IDC_CROP_L: case IDC_CROP_R: case IDC_CROP_T: case IDC_CROP_B:
-            OnCropEdgeChanged(id); return;
+            m_run.OnCropEdgeChanged(id); return;
         }
         return;
     case CBN_SELCHANGE:
         if (id == IDC_LOOT_KEY) OnSelectLootKey();
         else if (id == IDC_GAME_LIST) OnSelectGameWindow();
-        else if (id == IDC_AUDIO_DEVICE) OnSelectAudioDevice();
+        else if (id == IDC_AUDIO_DEVICE) m_audio.OnSelectDevice();
         else if (id == IDC_CAPTURE_SOURCE) OnSelectCaptureSource();
         else if (id == IDC_BITE_RULE) OnSelectBiteRule();
         return;
@@ -332,7 +339,13 @@ bool CBrimlowDlg::OnSysCommand(WPARAM id) {
 }
 
 void CBrimlowDlg::ShowAboutBox() {
-    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUTBOX), m_hWnd, AboutProc, 0);
+    DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUTBOX), m_hWnd, AboutProc,
+                    reinterpret_cast<LPARAM>(&m_font));
+}
+
+void CBrimlowDlg::OnStart() {
+    m_tuning.ClosePickWindow();  // its topmost picture would catch the run's loot clicks
+    m_run.OnStart();
 }
 
 bool CBrimlowDlg::OnPaint() {
@@ -350,18 +363,18 @@ bool CBrimlowDlg::OnPaint() {
 }
 
 void CBrimlowDlg::OnOK() {
-    if (UpdateDataFromControls()) EndDialog(m_hWnd, IDOK);
+    if (ExchangeFromControls()) EndDialog(m_hWnd, IDOK);
 }
 
 // ------------------------------------------------------------------ controls
 
-void CBrimlowDlg::UpdateDataToControls() {
-    PanelControls c(*this);
+void CBrimlowDlg::ExchangeToControls() {
+    ExchangeControls c(*this);
     m_exchange.ToControls(c);
 }
 
-bool CBrimlowDlg::UpdateDataFromControls() {
-    PanelControls c(*this);
+bool CBrimlowDlg::ExchangeFromControls() {
+    ExchangeControls c(*this);
     return m_exchange.ToMembers(c);
 }
 
@@ -404,6 +417,18 @@ int CBrimlowDlg::ShowMessage(const wchar_t* text, UINT type) {
     return FontedMessageBox(m_hWnd, text, kMessageCaption, type);
 }
 
+void CBrimlowDlg::ShowMessageLater(const std::wstring& text) {
+    auto* owned = new std::wstring(text);
+    if (!m_hWnd || !PostMessageW(m_hWnd, WM_FW_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+}
+
+bool CBrimlowDlg::OnShownLaterMessage(UINT msg, LPARAM lp) {
+    if (msg != WM_FW_SHOW_MESSAGE) return false;
+    const std::unique_ptr<std::wstring> text(reinterpret_cast<std::wstring*>(lp));
+    if (text && !m_bDestroying) ShowMessage(text->c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 void CBrimlowDlg::SetSliderRanges() {
     for (int id : kRangeOrder) {
         const SliderBinding& s = SliderById(id);
@@ -432,9 +457,7 @@ void CBrimlowDlg::LoadConfigAtStartup() {
     IniDocument doc;
     CIniFile(ModuleDirectory() + L"\\Config.ini").Load(doc);
     ReadSettings(*this, doc, kStartupKeys);
-    m_rememberedDevice = ReadRememberedDevice(doc);  // taken when the device list is filled
-    m_iScreenW = GetSystemMetrics(SM_CXSCREEN);
-    m_iScreenH = GetSystemMetrics(SM_CYSCREEN);
+    m_audio.SetRememberedAtStartup(ReadRememberedDevice(doc));  // taken when the device list is filled
     ReadSettings(*this, doc, kStartupLateKeys);
     FillLootKeyList();
     ReadSettings(*this, doc, kClickPointKeys);
@@ -463,14 +486,14 @@ void CBrimlowDlg::SaveConfig() {
     const std::wstring path = AskForSettingsFile(m_hWnd, true);
     if (path.empty()) return;
     // The members as they stand; the controls are not read again first.
-    IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_rememberedDevice);
+    IniStatus st = SaveSettingsFile(*this, CIniFile(path), m_audio.Remembered());
     if (st != IniStatus::Ok) {
         // A failed save never touches the file: one that is there now was there before.
         const bool kept = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
         ShowMessage(SettingsFileErrorText(st, true, path, kept).c_str(), MB_OK | MB_ICONERROR);
         return;
     }
-    ShowMessage(PanelTextOf(TXT_SAVED));
+    ShowMessage(PanelTextOf(TXT_SAVED), MB_OK);
 }
 
 void CBrimlowDlg::LoadConfig() {
@@ -484,18 +507,13 @@ void CBrimlowDlg::LoadConfig() {
         return;
     }
     // A file without the device key leaves the device as it is.
-    if (device.present) {
-        m_rememberedDevice = device;
-        SelectRememberedDevice();
-    }
+    if (device.present) m_audio.SelectLoaded(device);
     SendDlgItemMessageW(m_hWnd, IDC_LOOT_KEY, CB_SETCURSEL, static_cast<WPARAM>(m_iGetKey.get()), 0);
     SendDlgItemMessageW(m_hWnd, IDC_CAPTURE_SOURCE, CB_SETCURSEL, static_cast<WPARAM>(m_iCaptureSource.get()), 0);
     SendDlgItemMessageW(m_hWnd, IDC_BITE_RULE, CB_SETCURSEL, static_cast<WPARAM>(m_iBiteRule.get()), 0);
     SetSliderPositions();
-    UpdateDataToControls();
+    ExchangeToControls();
 }
-
-void CBrimlowDlg::UpdateFromControls() { UpdateDataFromControls(); }
 
 void CBrimlowDlg::OnSliderScroll() {
     for (const SliderBinding& s : kSliders) this->*s.member = GetSliderPos(s.id);

@@ -80,7 +80,7 @@ bool AudioCaptureCore::Create(uint32_t deviceId) {
     return true;
 }
 
-void AudioCaptureCore::Created() { m_nState = Ready; }
+void AudioCaptureCore::Created() { SetState(EngineState::Ready); }
 
 void AudioCaptureCore::ReportCreateWindowFailed() {
     Report("Create window failed");
@@ -88,9 +88,9 @@ void AudioCaptureCore::ReportCreateWindowFailed() {
 }
 
 bool AudioCaptureCore::StartRecord() {
-    const int32_t state = m_nState;
-    if (state == Recording) return true;
-    if (state != Ready) {
+    const EngineState state = State();
+    if (state == EngineState::Recording) return true;
+    if (state != EngineState::Ready) {
         Report("Class status error");
         Finish();
         return false;
@@ -122,7 +122,7 @@ bool AudioCaptureCore::StartRecord() {
         return false;
     }
     ++m_nSession;
-    m_nState = Recording;
+    SetState(EngineState::Recording);
     Finish();
     return true;
 }
@@ -137,9 +137,9 @@ void AudioCaptureCore::QueueBuffer(int i) {
 }
 
 void AudioCaptureCore::Stop() {
-    if (m_nState != Recording) return;
+    if (State() != EngineState::Recording) return;
     host_.StartCloseTimer(kCloseTimerMs);
-    m_nState = Stopping;
+    SetState(EngineState::Stopping);
 }
 
 void AudioCaptureCore::StopSession(int32_t session) {
@@ -159,7 +159,7 @@ void AudioCaptureCore::OnWaveInData(int block) {
     do {
         uint32_t r = dev_.Unprepare(block);
         if (r != 0) { ReportWaveError("waveInUnprepareHeader() failed", r); break; }
-        if (m_nState != Recording) {
+        if (State() != EngineState::Recording) {
             // A stop was asked for: retire the buffer; the last one home closes the device.
             if (queued_ <= 1) CloseRecord();
             else --queued_;
@@ -201,21 +201,21 @@ void AudioCaptureCore::OnWaveClose() {
 
 void AudioCaptureCore::FinishClose() {
     queued_ = 0;
-    const int32_t state = m_nState;
-    if (state == Recording || state == Stopping) m_nState = Ready;
+    const EngineState state = State();
+    if (state == EngineState::Recording || state == EngineState::Stopping) SetState(EngineState::Ready);
 }
 
 void AudioCaptureCore::OnCloseTimer() {
     host_.KillCloseTimer();
     // Only the recording that was told to stop is closed; a timer message left in the queue from
     // an earlier stop finds nothing to do.
-    if (m_nState == Stopping) CloseRecord();
+    if (State() == EngineState::Stopping) CloseRecord();
     Finish();
 }
 
 void AudioCaptureCore::CloseRecord() {
-    const int32_t state = m_nState;
-    if (!dev_.IsOpen() || (state != Recording && state != Stopping)) return;
+    const EngineState state = State();
+    if (!dev_.IsOpen() || (state != EngineState::Recording && state != EngineState::Stopping)) return;
     ForceClose();
 }
 
@@ -243,7 +243,7 @@ void AudioCaptureCore::Shutdown() {
     // The window that would receive the close notification goes with us.
     pendingCloses_ = 0;
     queued_ = 0;
-    m_nState = Unopened;
+    SetState(EngineState::Unopened);
     FreeBuffers();
     Finish();
 }

@@ -72,13 +72,15 @@ std::string FormatWaveError(uint32_t code, const std::string& systemText, const 
 // (0 when s <= 1). Sample 0 is skipped; -32768 gives 32768.
 int32_t PeakLevel(const uint8_t* data, uint32_t bytes);
 
+// The state of a recording engine, whichever engine it is (the wave-in engine here, the endpoint
+// engine in audio/endpoint_engine_win.h): the one word for it everywhere.
+enum class EngineState : int32_t { Unopened = 0, Ready = 1, Recording = 2, Stopping = 3 };
+
 // True when CreateAudioWnd may use this device index.
 bool IsUsableDeviceId(uint32_t deviceId, uint32_t numInputDevices);
 
 class AudioCaptureCore {
 public:
-    enum State : int32_t { Unopened = 0, Ready = 1, Recording = 2, Stopping = 3 };
-
     static constexpr uint32_t kBufSize = 4096;       // bytes per block: 2048 samples, 92.9 ms
     static constexpr uint32_t kCloseTimerMs = 1000;  // longest wait from Stop to the close
     static constexpr uint32_t kResetSettleMs = 10;   // pause between reset and close
@@ -91,7 +93,8 @@ public:
     // Read by any thread, written only by the thread that owns the engine window.
     SharedInt m_nLeftLevel{0};
     SharedInt m_nRightLevel{0};
-    SharedInt m_nState{Unopened};
+    SharedInt m_nState{int32_t(EngineState::Unopened)};  // an EngineState
+    EngineState State() const { return static_cast<EngineState>(m_nState.get()); }
     // Counts successful starts; a stop asked for by another thread names the recording it meant.
     SharedInt m_nSession{0};
 
@@ -127,6 +130,7 @@ public:
     const CaptureFormat& Format() const { return format_; }
 
 private:
+    void SetState(EngineState s) { m_nState = static_cast<int32_t>(s); }
     void QueueBuffer(int i);
     void CloseRecord();
     void ForceClose();

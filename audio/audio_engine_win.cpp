@@ -6,6 +6,7 @@
 
 #include "audio/audio_engine.h"
 #include "common/latency_marks_win.h"
+#include "common/window_object_win.h"
 #include "audio/audio_text_win.h"
 #include "audio/wave_format_win.h"
 
@@ -154,12 +155,7 @@ bool CAudioPlayRec::CreateAudioWnd(UINT deviceId, HWND parent, const RECT* place
     im.host.owner = owner;
 
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &CAudioPlayRec::WndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kEngineClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    if (!RegisterWindowClass(kEngineClass, &CAudioPlayRec::WndProc)) {
         im.core.ReportCreateWindowFailed();
         return false;
     }
@@ -217,16 +213,12 @@ void CAudioPlayRec::Stop() {
     // The session is read first: should a new recording begin between the two reads, the request
     // names the older one and leaves the new one alone.
     const int32_t session = core.m_nSession;
-    if (core.m_nState != AudioCaptureCore::Recording) return;
+    if (core.State() != EngineState::Recording) return;
     PostMessageW(hwnd, kMsgStopRequest, WPARAM(uint32_t(session)), 0);
 }
 
 LRESULT CALLBACK CAudioPlayRec::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CAudioPlayRec*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<CAudioPlayRec>(hwnd, msg, lParam);
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     AudioCaptureCore& core = self->m_impl->core;
     switch (msg) {
@@ -257,7 +249,6 @@ LRESULT CALLBACK CAudioPlayRec::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         break;
     case WM_NCDESTROY:
         // The parent may take us with it before the engine object goes.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->m_hWnd = nullptr;
         self->m_impl->host.wnd = nullptr;
         self->m_impl->device.target = nullptr;

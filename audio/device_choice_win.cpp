@@ -1,4 +1,5 @@
 #include "audio/device_choice_win.h"
+#include "common/window_object_win.h"
 
 #include "audio/audio_engine.h"
 #include "audio/audio_text_win.h"
@@ -27,12 +28,7 @@ bool CVolumeInXXX::MixerIdOfWaveIn(uint32_t waveInId, uint32_t* mixerId) {
 
 bool CVolumeInXXX::CreateNotifyWindow() {
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = inst;
-    wc.lpszClassName = kNotifyClass;
-    RegisterClassExW(&wc);  // already there from an earlier probe: fine
+    RegisterWindowClass(kNotifyClass, DefWindowProcW);  // already there from an earlier probe: fine
     HWND hwnd = CreateWindowExW(0, kNotifyClass, kNotifyTitle, WS_POPUP | WS_DISABLED, 0, 0, 0, 0, nullptr,
                                 nullptr, inst, nullptr);
     if (!hwnd) return false;

@@ -1,6 +1,7 @@
 #include <initguid.h>  // once in the program: defines the Core Audio GUIDs used below
 
 #include "audio/endpoint_engine_win.h"
+#include "common/window_object_win.h"
 
 #include <audioclient.h>
 #include <functiondiscoverykeys_devpkey.h>
@@ -282,12 +283,7 @@ bool CEndpointRecorder::Create(HWND parent, RecordingEventFn notify, void* owner
     m_owner = owner;
     if (m_hWnd) return true;
     HINSTANCE inst = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &CEndpointRecorder::WndProc;
-    wc.hInstance = inst;
-    wc.lpszClassName = kWndClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    if (!RegisterWindowClass(kWndClass, &CEndpointRecorder::WndProc)) return false;
     m_dwWndThread = GetCurrentThreadId();
     m_hWnd = CreateWindowExW(0, kWndClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, inst, this);
     if (m_hWnd) m_shared->state = int32_t(EngineState::Ready);
@@ -442,11 +438,7 @@ void CEndpointRecorder::OnEnded(EndInfo* info) {
 }
 
 LRESULT CALLBACK CEndpointRecorder::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<CEndpointRecorder*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<CEndpointRecorder>(hwnd, msg, lParam);
     if (!self) {
         if (msg == kMsgEnded) delete reinterpret_cast<EndInfo*>(lParam);
         return DefWindowProcW(hwnd, msg, wParam, lParam);
@@ -469,7 +461,6 @@ LRESULT CALLBACK CEndpointRecorder::WndProc(HWND hwnd, UINT msg, WPARAM wParam, 
         if (int32_t(uint32_t(wParam)) == self->m_shared->session) self->Stop();
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->m_hWnd = nullptr;
         break;
     default:

@@ -8,11 +8,10 @@
 
 #include <string>
 
+#include "audio/audio_engine.h"  // EngineState
 #include "audio/audio_engine_win.h"
 #include "audio/recording_owner.h"
 #include "common/shared_value.h"
-
-enum class EngineState : int { Unopened = 0, Ready = 1, Recording = 2, Stopping = 3 };
 
 // An engine's report, on the thread that created the engine, with its words for a failure.
 using RecordingEventFn = void (*)(RecordingEvent event, const std::string& detail, void* owner);

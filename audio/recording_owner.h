@@ -90,8 +90,8 @@ public:
     bool Release(RecordingHolder h, RecordingEnd why = RecordingEnd::PlayerStopped);
 
     void OnEvent(RecordingEvent e, const std::string& detail = std::string());
-    // New levels: true when they belong to a recording someone holds.
-    bool OnData() { return state_ == RecordingState::Recording && holders_ != 0; }
+    // Whether new levels belong to a recording someone holds (asked at each block of levels).
+    bool DeliversLevels() const { return state_ == RecordingState::Recording && holders_ != 0; }
 
     RecordingState State() const { return state_; }
     unsigned Holders() const { return holders_; }

@@ -220,11 +220,11 @@ int CWin32CycleHost::ShutdownComputer() { return ::ShutdownComputer(); }
 
 // FinishRun: a timed stop and a screen change end alike (the audio stop), so both go as TimedStop.
 void CWin32CycleHost::FinishRun() {
-    SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::TimedStop));
+    SendMessageW(setup_.panel, WM_FISHING_RUN_ENDED, setup_.runId, static_cast<LPARAM>(CycleEnd::TimedStop));
 }
 
 void CWin32CycleHost::CaptureAbort() {
-    SendMessageW(setup_.panel, WM_FISHING_FINISH, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
+    SendMessageW(setup_.panel, WM_FISHING_RUN_ENDED, setup_.runId, static_cast<LPARAM>(CycleEnd::CaptureAbort));
 }
 
 CWin32CycleHost::~CWin32CycleHost() {

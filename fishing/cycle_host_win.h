@@ -36,8 +36,6 @@ constexpr UINT WM_FISHING_SET_TEXT = WM_APP + 0x47;
 // one: the pass that sees a bite would otherwise wait for the panel to rewrite two edits (and
 // read all its controls, as every change of 1009 does) before it could click.
 constexpr UINT WM_FISHING_LEVELS = WM_APP + 0x48;
-// lParam: the CycleEnd of the worker's own ending; the panel runs RunControl::OnWorkerEnded.
-constexpr UINT WM_FISHING_FINISH = WM_APP + 0x49;
 // Posted: what the player is told about the record of casts (lines began to wait, caught up,
 // too many waiting), packed by PackLogNote; the panel shows it while the run is its live one.
 // The run goes on in every case.

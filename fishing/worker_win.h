@@ -96,11 +96,11 @@ private:
     DWORD threadId_ = 0;
 };
 
-// Posted to the panel when a run ended by itself (timed stop, screen change, shutdown request,
-// capture abort): wParam the run id, lParam the CycleEnd. The panel hands both to
-// RunControl::OnWorkerEnded, which ignores a run that is no longer the recorded one, so the
-// audio stop and the button changes of FinishRun happen on the user-interface thread and a late
-// message of an old run never touches its successor.
+// The worker's one end message: wParam the run id, lParam the CycleEnd. Sent by the cycle while
+// it ends the run (FinishRun, a capture abort: the audio stop and the buttons happen on the
+// user-interface thread while the worker waits) and posted when the thread has returned (every
+// ending). The panel hands both to RunControl::OnWorkerEnded, which ends only the recorded run,
+// so the second, or a late message of an old run, never touches a successor.
 constexpr UINT WM_FISHING_RUN_ENDED = WM_APP + 0x46;
 inline void PostRunEnded(HWND panel, uint32_t runId, CycleEnd how) {
     PostMessageW(panel, WM_FISHING_RUN_ENDED, static_cast<WPARAM>(runId),

@@ -29,7 +29,7 @@ protected:
     }
     void Start() {
         ASSERT_TRUE(core.StartRecord());
-        ASSERT_EQ(AudioCaptureCore::Recording, core.m_nState.get());
+        ASSERT_EQ(EngineState::Recording, core.State());
     }
     void Deliver(const std::vector<int16_t>& samples) { core.OnWaveInData(dev.Fill(samples)); }
     // All blocks come home after a stop; the last one closes the device.
@@ -125,7 +125,7 @@ TEST_F(AudioEngineTest, StartWhileStoppingOrUnopenedIsAClassStatusError) {
     EXPECT_FALSE(core.StartRecord());
     EXPECT_EQ(std::vector<std::string>{"Class status error"}, host.messages);
     EXPECT_EQ(1, dev.opens);
-    EXPECT_EQ(AudioCaptureCore::Stopping, core.m_nState.get());
+    EXPECT_EQ(EngineState::Stopping, core.State());
 
     FakeWaveIn dev2;
     FakeHost host2;
@@ -138,14 +138,14 @@ TEST_F(AudioEngineTest, StartWhileStoppingOrUnopenedIsAClassStatusError) {
 TEST_F(AudioEngineTest, StopOutsideRecordingChangesNothing) {
     core.Stop();  // Ready, e.g. a worker that ended before the recording started
     EXPECT_EQ(0, host.timerStarts);
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     Start();  // the recording then runs until the next stop
     Deliver(Tone(500));
     EXPECT_EQ(500, core.m_nLeftLevel.get());
     core.Stop();
     core.Stop();  // Stopping: no second timer
     EXPECT_EQ(1, host.timerStarts);
-    EXPECT_EQ(AudioCaptureCore::Stopping, core.m_nState.get());
+    EXPECT_EQ(EngineState::Stopping, core.State());
 }
 
 TEST_F(AudioEngineTest, FifthReturningBlockClosesBeforeTheTimer) {
@@ -164,10 +164,10 @@ TEST_F(AudioEngineTest, FifthReturningBlockClosesBeforeTheTimer) {
     EXPECT_EQ((std::vector<std::string>{"Reset", "Close"}), tail);
     // Retired blocks carry no levels; the state changes only with the close notification.
     EXPECT_EQ(4000, core.m_nLeftLevel.get());
-    EXPECT_EQ(AudioCaptureCore::Stopping, core.m_nState.get());
+    EXPECT_EQ(EngineState::Stopping, core.State());
     EXPECT_EQ(0, host.Count(kMmWimClose));
     core.OnWaveClose();
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     EXPECT_EQ(0, core.QueuedBuffers());
     EXPECT_EQ(1, host.Count(kMmWimClose));
     core.OnCloseTimer();  // a timer message already queued finds nothing to do
@@ -188,9 +188,9 @@ TEST_F(AudioEngineTest, TimerClosesAndLateBlocksAreRetiredQuietly) {
     EXPECT_EQ(4u, dev.returnedByReset.size());
     DeliverLate();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(AudioCaptureCore::Stopping, core.m_nState.get());
+    EXPECT_EQ(EngineState::Stopping, core.State());
     core.OnWaveClose();
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     EXPECT_EQ(1, host.Count(kMmWimClose));
     EXPECT_EQ(2500, core.m_nLeftLevel.get());
 }
@@ -203,12 +203,12 @@ TEST_F(AudioEngineTest, AnOlderStopNeverClosesANewerRecording) {
     Start();  // within the second of the first stop
     core.OnCloseTimer();
     EXPECT_TRUE(dev.open);
-    EXPECT_EQ(AudioCaptureCore::Recording, core.m_nState.get());
+    EXPECT_EQ(EngineState::Recording, core.State());
     // Nor does a stop that another thread asked for while the first recording ran.
     core.StopSession(core.m_nSession - 1);
-    EXPECT_EQ(AudioCaptureCore::Recording, core.m_nState.get());
+    EXPECT_EQ(EngineState::Recording, core.State());
     core.StopSession(core.m_nSession);
-    EXPECT_EQ(AudioCaptureCore::Stopping, core.m_nState.get());
+    EXPECT_EQ(EngineState::Stopping, core.State());
 }
 
 TEST_F(AudioEngineTest, BlockThatCannotBeGivenBackIsLostAndTheTimerCloses) {
@@ -227,7 +227,7 @@ TEST_F(AudioEngineTest, BlockThatCannotBeGivenBackIsLostAndTheTimerCloses) {
     core.OnCloseTimer();
     EXPECT_FALSE(dev.open);
     core.OnWaveClose();
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
 }
 
 TEST_F(AudioEngineTest, ReturnFailuresAreReportedWithTheirText) {
@@ -252,7 +252,7 @@ TEST_F(AudioEngineTest, OpenFailureReleasesTheBlocksAndStaysReady) {
     EXPECT_FALSE(core.StartRecord());
     EXPECT_EQ(std::vector<std::string>{"WAVEIN:2:text2 waveInOpen()"}, host.messages);
     EXPECT_TRUE(dev.headers.empty());
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     dev.fail.clear();
     Start();
 }
@@ -272,7 +272,7 @@ TEST_F(AudioEngineTest, FailedStartClosesTheDeviceBeforeReleasingTheBlocks) {
     EXPECT_EQ(std::vector<std::string>{"WAVEIN:1:text1 waveInStart() failed"}, host.messages);
     const std::vector<std::string> tail(dev.log.end() - 4, dev.log.end());
     EXPECT_EQ((std::vector<std::string>{"Start", "Reset", "Close", "FreeHeaders"}), tail);
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     dev.fail.clear();
     // The user may start again before the rolled-back device's notifications arrive: they must
     // neither count against the new ring nor report the new recording closed.
@@ -283,7 +283,7 @@ TEST_F(AudioEngineTest, FailedStartClosesTheDeviceBeforeReleasingTheBlocks) {
     core.OnWaveInData(-1);
     core.OnWaveClose();
     EXPECT_EQ(1u, host.messages.size());  // only the start failure itself
-    EXPECT_EQ(AudioCaptureCore::Recording, core.m_nState.get());
+    EXPECT_EQ(EngineState::Recording, core.State());
     EXPECT_EQ(0, host.Count(kMmWimClose));
     EXPECT_EQ(5, core.QueuedBuffers());
     Deliver(Tone(1234));
@@ -296,7 +296,7 @@ TEST_F(AudioEngineTest, FailedCloseStillEndsTheRecording) {
     dev.fail["Close"] = 5;
     ReturnAll();
     EXPECT_EQ(std::vector<std::string>{"WAVEIN:5:text5 waveInClose() failed"}, host.messages);
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     EXPECT_EQ(1, host.Count(kMmWimClose));  // the owner learns it all the same
     dev.fail.clear();
     Start();
@@ -334,7 +334,7 @@ TEST(AudioEngineCreate, DeviceIndexChecks) {
         EXPECT_EQ(c.id, core.DeviceId());
         EXPECT_EQ(c.ok ? std::vector<std::string>{} : std::vector<std::string>{"Error audio device"},
                   host.messages);
-        EXPECT_EQ(AudioCaptureCore::Unopened, core.m_nState.get());
+        EXPECT_EQ(EngineState::Unopened, core.State());
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(AudioEngineTest, SetDeviceEndsTheRecordingAndShutdownReleasesAll) {
     EXPECT_EQ(0u, core.DeviceId());
     DeliverLate();
     core.OnWaveClose();
-    EXPECT_EQ(AudioCaptureCore::Ready, core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, core.State());
     Start();
     EXPECT_EQ(0u, dev.openedId);
     core.Shutdown();
@@ -354,7 +354,7 @@ TEST_F(AudioEngineTest, SetDeviceEndsTheRecordingAndShutdownReleasesAll) {
     EXPECT_TRUE(dev.headers.empty());
     EXPECT_TRUE(host.messages.empty());
     // A new window may be made afterwards; the old one's close notification never comes to it.
-    EXPECT_EQ(AudioCaptureCore::Unopened, core.m_nState.get());
+    EXPECT_EQ(EngineState::Unopened, core.State());
     ASSERT_TRUE(core.Create(1));
     core.Created();
     Start();

@@ -456,14 +456,14 @@ TEST_F(RunWithAudio, FailedWaveInStartStopsTheWorkerAndTheButtonsSaySo) {
     // The engine's own words follow the panel's, unchanged.
     EXPECT_NE(std::wstring::npos, panel.messages[0].find(L"WAVEIN:1:text1 waveInStart() failed"));
     DeliverRollback();
-    EXPECT_EQ(AudioCaptureCore::Ready, engine.core.m_nState.get());
+    EXPECT_EQ(EngineState::Ready, engine.core.State());
     EXPECT_EQ(RecordingState::Idle, rec.State());
 
     // The next start records, and "结束钓鱼" ends it once the device has closed.
     engine.dev.fail.clear();
     rc.OnStart();
     EXPECT_TRUE(rc.WorkerRecorded());
-    EXPECT_EQ(AudioCaptureCore::Recording, engine.core.m_nState.get());
+    EXPECT_EQ(EngineState::Recording, engine.core.State());
     EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
     rc.OnStop();
     EXPECT_FALSE(rc.WorkerRecorded());
@@ -480,7 +480,7 @@ TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingWaitsForTheClose) {
     rc.OnInitialize();
     rc.OnStart();
     rc.OnInitialize();  // ends the run; the device closes within a second
-    ASSERT_EQ(AudioCaptureCore::Stopping, engine.core.m_nState.get());
+    ASSERT_EQ(EngineState::Stopping, engine.core.State());
     rc.OnStart();
     EXPECT_TRUE(engine.host.messages.empty());
     EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
@@ -489,7 +489,7 @@ TEST_F(RunWithAudio, StartWhileTheDeviceIsStillClosingWaitsForTheClose) {
     DeliverClose();
     EXPECT_EQ(2u, panel.runIds.size());
     EXPECT_TRUE(rc.WorkerRecorded());
-    EXPECT_EQ(AudioCaptureCore::Recording, engine.core.m_nState.get());
+    EXPECT_EQ(EngineState::Recording, engine.core.State());
     EXPECT_EQ(std::make_pair(false, true), std::make_pair(panel.Start(), panel.Stop()));
     EXPECT_TRUE(engine.host.messages.empty());
 }
@@ -646,7 +646,7 @@ TEST_F(RunControlTest, RecordingOwnerTable) {
             else if (step == "ok") o.OnEvent(RecordingEvent::Opened);
             else if (step == "fail") o.OnEvent(RecordingEvent::OpenFailed, "WASAPI:8889000f:IAudioClient::Initialize() failed");
             else if (step == "fail at once") e.mode = FakeEngine::Mode::FailsAtOnce;
-            else if (step == "data") EXPECT_TRUE(o.OnData());
+            else if (step == "data") EXPECT_TRUE(o.DeliversLevels());
             else if (step == "closed") o.OnEvent(RecordingEvent::Closed);
             else if (step == "lost") o.OnEvent(RecordingEvent::Lost, "IAudioCaptureClient::GetBuffer() failed");
             else if (step == "failed") {
