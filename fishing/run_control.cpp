@@ -56,7 +56,8 @@ void RunControl::OnStart() {
     // The worker starts just before the device opens (OnRecordingOpens), so it reads the levels
     // of the engine that records; a recording already open for "试听" or "自动门限" is shared.
     // While the last recording is still closing, the run waits for that close: its buttons
-    // already say "running", and the old close no longer flips them.
+    // already say "running", and the old close leaves them alone. A stop before that close
+    // settles the buttons at once (no close of the run's own is on its way).
     if (rec_.Acquire(kHolderRun) == RecordingOwner::Join::Joined && workerWaits_) StartRunWorker();
 }
 

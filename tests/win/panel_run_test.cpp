@@ -149,6 +149,11 @@ protected:
     bool WaitForIdle(DWORD ms = 20000) {
         return WaitUntil([&] { return Buttons() == std::make_pair(true, false); }, ms);
     }
+    // The run's recording has closed (its level boxes say "-1") and the panel has handled
+    // everything that came before.
+    bool WaitForRecordingClosed(DWORD ms = 20000) {
+        return WaitUntil([&] { return p.Text(1009) == L"-1" && p.Text(1042) == L"-1"; }, ms) && p.Sync();
+    }
 
     PanelDriver p;
     std::unique_ptr<PondProcess> pond;
@@ -336,8 +341,9 @@ TEST_F(PanelRun, CropMarginsAcceptedStopTheRunRefusedRestore) {
     EXPECT_TRUE(WaitForRunGone(idleThreads));
     // At most the one action that was already under way when the stop came.
     EXPECT_LE(InputBetween(*pond, stopped, GetTickCount()).size(), 1u) << "no input after the stop";
-    // Once the recording has closed, "开始钓鱼" comes back (a new "初始化" is still needed).
-    EXPECT_TRUE(WaitForIdle());
+    // The recording's close does not bring "开始钓鱼" back: a new "初始化" is needed first.
+    EXPECT_TRUE(WaitForRecordingClosed());
+    EXPECT_EQ(std::make_pair(false, false), Buttons()) << "the margin still needs 初始化";
 
     // "330" typed over L with R at 140: "3" and "33" accepted, "330" (470 >= 460) refused.
     ASSERT_TRUE(Initialize());
@@ -435,19 +441,21 @@ TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
         return !b.second;
     }, 20000, 1));
     const DWORD stopped = GetTickCount();
-    // The capture abort disables both; the recording's close then brings "开始钓鱼" back.
-    EXPECT_TRUE(bothOff || p.IsEnabled(1001));
-    EXPECT_TRUE(WaitForIdle());
+    // The capture abort disables both, and they stay so after the recording's close: only a new
+    // "初始化" makes a run possible again.
+    EXPECT_TRUE(bothOff);
     EXPECT_TRUE(WaitForRunGone(idleThreads));
     EXPECT_LE(InputBetween(*pond, stopped, GetTickCount()).size(), 1u);
-    // Without a new "初始化" a run ends at its first capture.
-    // (Whether "开始钓鱼" comes back depends on whether the recording had opened before the
-    // abort; either way the run has ended and nothing was cast.)
+    EXPECT_TRUE(WaitForRecordingClosed());
+    EXPECT_EQ(std::make_pair(false, false), Buttons()) << "the moved window still needs 初始化";
+    // The hot key's way of pressing it (a click) does nothing either.
     const int castsBefore = pond->Count("cast");
-    Do(1001);  // handled: the run has started (or been refused)
-    ASSERT_TRUE(WaitUntil([&] { return !p.IsEnabled(1002); }, 20000, 1));
-    EXPECT_TRUE(WaitForRunGone(idleThreads));
+    Do(1001);
+    EXPECT_EQ(std::make_pair(false, false), Buttons());
     EXPECT_EQ(castsBefore, pond->Count("cast"));
+    // A new "初始化" brings "开始钓鱼" back.
+    ASSERT_TRUE(Initialize());
+    EXPECT_EQ(std::make_pair(true, false), Buttons());
 }
 
 // Many quick starts and stops, stopping in the bait pauses and moves: no crash, no thread or
