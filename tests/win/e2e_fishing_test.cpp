@@ -225,8 +225,8 @@ TEST_F(E2eFishing, ScenerySwapEndsTheRunAndClosesThePond) {
 }
 
 // Moving the pond's window while Fenwater listens for the bite: the next capture stops the run
-// and disables both run buttons (the recording's close brings "开始钓鱼" back); the bite that
-// comes later is not looted and no input reaches the pond after the move.
+// and disables both run buttons, which stay off after the recording's close (a new "初始化" is
+// needed); the bite that comes later is not looted and no input reaches the pond after the move.
 TEST_F(E2eFishing, MovingThePondWhileListeningStopsTheRun) {
     p.WriteFile(L"Config.ini", sample_);
     StartPond(L"--seed 3 --bite-min-ms 8000 --bite-max-ms 8000 ");
@@ -253,7 +253,10 @@ TEST_F(E2eFishing, MovingThePondWhileListeningStopsTheRun) {
         return !stop;
     }, 20000, 1)) << "the run stopped";
     EXPECT_TRUE(bothOff) << "both run buttons were disabled";
-    EXPECT_TRUE(Idle()) << "the recording closed: 开始钓鱼 enabled again";
+    EXPECT_TRUE(WaitUntil([&] { return p.Text(1009) == L"-1" && p.Text(1042) == L"-1"; }, 20000) && p.Sync())
+        << "the recording closed";
+    EXPECT_FALSE(p.IsEnabled(1001)) << "开始钓鱼 waits for a new 初始化";
+    EXPECT_FALSE(p.IsEnabled(1002));
 
     // The splash comes at 8 s; its bite window ends 2 s later without a catch.
     EXPECT_FALSE(pond->WaitFor("escape", 15000).empty());
