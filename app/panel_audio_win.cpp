@@ -47,13 +47,15 @@ void PanelAudio::Init() {
     // An empty list has no selection (CB_ERR, -1): the engine then records from the default device.
     const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
     const UINT device = EngineDeviceForSelection(sel < 0 ? -1 : static_cast<int>(sel));
-    waveInRecording_.SetSink(&PanelAudio::OnRecordingEvent, this);
+    // The engine's own words of a failed creation ("Error audio device") come in its box, before
+    // the panel's; from then on they are the owner's to say.
     if (!waveIn_.CreateAudioWnd(device, panel, &rc, &PanelAudio::OnAudioClosed, this)) {
         c_.ShowMessage(PanelTextOf(TXT_AUDIO_INIT_FAILED), MB_OK);
     } else {
         // The engine draws nothing; like the frame whose place it takes, it stays out of sight.
         ShowWindow(waveIn_.GetSafeHwnd(), SW_HIDE);
     }
+    waveInRecording_.SetSink(&PanelAudio::OnRecordingEvent, this);
     endpoint_.Create(panel, &PanelAudio::OnRecordingEvent, this);
     // A device remembered in the settings file replaces the probe's choice.
     if (remembered_.present) SelectRemembered();
