@@ -99,9 +99,14 @@ TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
     // kCasts casts have ended once the pond has seen cast kCasts + 1. Under the rules that must
     // loot our bites, also until one was looted: a cast where the other angler's bobber lands
     // before the search is cast again unclicked, and at this busy spot that can happen several
-    // casts in a row (each is checked below all the same).
+    // casts in a row (each is checked below all the same). Under 声音+画面 also until a splash of
+    // theirs came while our bobber waited, the case that rule is there for; the pond's timing is
+    // random, so some runs need a few more casts to show it.
     const auto enough = [&] {
-        return pond.Count("cast") > kCasts && (row.rule == 0 || pond.Count("catch") > 0 || pond.Count("cast") > kMaxCasts);
+        if (pond.Count("cast") > kMaxCasts) return true;
+        if (pond.Count("cast") <= kCasts) return false;
+        if (row.rule != 0 && pond.Count("catch") == 0) return false;
+        return row.rule != 1 || neighbour::Analyse(pond.Events(), started, GetTickCount()).neighbourSplashesHeard > 0;
     };
     ASSERT_TRUE(WaitUntil(enough, 300000, 100)) << "casts seen by the pond: " << pond.Count("cast");
     p.Click(1002);
