@@ -100,7 +100,7 @@ inline std::vector<BiteKind> Bites() {
         {"under", Bite::Under, false, pond::kSinkMs},
         {"drag", Bite::Drag, false, -1},      // pulled 6-10 px sideways over 0.5 s, stays there
         {"sink", Bite::Sink, false, kSinkMs},       // shrinks and fades into the water over 0.6 s
-        {"2tap", Bite::DoubleTap, false, -1}, // two 2-px taps 150 ms apart
+        {"2tap", Bite::DoubleTap, false, -1}, // two 2-px taps of 70 ms, 150 ms apart
         {"lift", Bite::Lift, true, -1},       // a small lift: up 3 px and back within 0.45 s
         {"nudge", Bite::Nudge, true, -1},     // a diagonal nudge of 3 px held 0.3 s
         {"twitch", Bite::Twitch, true, -1},   // 1-px sideways twitches every frame for 0.4 s
@@ -113,7 +113,17 @@ inline std::vector<BiteKind> Bites() {
 class Cast {
 public:
     Cast(const FishingSettings& s, Bite bite, pond::RestStyle rest, const Look& look, uint32_t seed, int biteAtMs)
-        : s_(s), bite_(bite), rest_(rest), look_(look), seed_(seed), biteAt_(biteAtMs) {
+        : bite_(bite), rest_(rest), look_(look), seed_(seed), biteAt_(biteAtMs) {
+        // The colour filter only (the settings hold values shared between threads, not copied whole).
+        s_.m_iColorL = s.m_iColorL.get();
+        s_.m_iColorH = s.m_iColorH.get();
+        s_.m_iSL = s.m_iSL.get();
+        s_.m_iSH = s.m_iSH.get();
+        s_.m_iVL = s.m_iVL.get();
+        s_.m_iVH = s.m_iVH.get();
+        s_.m_iDE = s.m_iDE.get();
+        s_.m_iELen = s.m_iELen.get();
+        s_.m_iDLen = s.m_iDLen.get();
         if (look_.hueL >= 0) {
             s_.m_iColorL = look_.hueL;
             s_.m_iColorH = look_.hueH;
@@ -225,7 +235,7 @@ private:
                 if (s >= kSinkMs) o.under = 1;
                 break;
             case Bite::DoubleTap:
-                if (s < 50 || (s >= 150 && s < 200)) o.dy += 2 * z;
+                if (s < 70 || (s >= 150 && s < 220)) o.dy += 2 * z;  // each long enough for a frame at 15 fps
                 break;
             case Bite::Lift: {
                 double k = 0;
