@@ -57,28 +57,64 @@ double SightCue::Outside(cv::Point2d p) const {
 }
 
 // The length of the path our spot travelled within the last kShortMs, this pass included: a slow
-// rocking goes one way for a long while, a jitter goes back and forth.
+// rocking goes one way for a long while, a jitter goes back and forth. The path joins the spot's
+// places kStepMs apart (a frame of a slow game), so a fast game's pictures do not add their noise
+// many times over, and a step counts once the spot stands kStillPx from where the path last
+// counted it, so a centroid that only wanders with the noise of its rim travels nowhere.
 double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
+    cv::Point2d anchor = now;
     double path = 0;
-    cv::Point2d next = now;
+    uint32_t due = tickMs - kStepMs;  // the next place to join, going back in time
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (tickMs - s.tick >= kShortMs) break;
-        path += std::hypot(next.x - s.at.x, next.y - s.at.y);
-        next = s.at;
+        if (tickMs - s.tick > kShortMs) break;
+        if (int32_t(s.tick - due) > 0) continue;  // newer than the next place due
+        const double step = std::hypot(s.at.x - anchor.x, s.at.y - anchor.y);
+        if (step >= kStillPx) {
+            path += step;
+            anchor = s.at;
+        }
+        due = s.tick - kStepMs;
     }
     return path;
 }
 
-void SightCue::Teach(cv::Point2d at) {
+// The largest area our spot had within the last kLossMs.
+int SightCue::RecentPixels(uint32_t tickMs) const {
+    int most = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (tickMs - s.tick > kLossMs) break;
+        most = std::max(most, s.pixels);
+    }
+    return most;
+}
+
+// A place at rest joins the span while the rest is settling; afterwards the span keeps its size
+// and moves towards a place outside it by at most kFollowR radii a second.
+void SightCue::Teach(const Sample& s) {
+    const cv::Point2d at = s.at;
     if (!any_) {
         restMin_ = restMax_ = at;
         any_ = true;
+        lastTaught_ = s.tick;
     }
-    restMin_.x = std::min(restMin_.x, at.x);
-    restMin_.y = std::min(restMin_.y, at.y);
-    restMax_.x = std::max(restMax_.x, at.x);
-    restMax_.y = std::max(restMax_.y, at.y);
+    if (s.tick - firstTick_ < kSettleMs) {
+        restMin_.x = std::min(restMin_.x, at.x);
+        restMin_.y = std::min(restMin_.y, at.y);
+        restMax_.x = std::max(restMax_.x, at.x);
+        restMax_.y = std::max(restMax_.y, at.y);
+    } else {
+        const double most = kFollowR * radius_ * double(s.tick - lastTaught_) / 1000.0;
+        auto follow = [most](double v, double lo, double hi) {
+            const double off = v < lo ? v - lo : v > hi ? v - hi : 0.0;
+            return std::clamp(off, -most, most);
+        };
+        const cv::Point2d shift(follow(at.x, restMin_.x, restMax_.x), follow(at.y, restMin_.y, restMax_.y));
+        restMin_ += shift;
+        restMax_ += shift;
+    }
+    lastTaught_ = s.tick;
 }
 
 void SightCue::Push(const Sample& s) {
@@ -113,10 +149,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         }
         const cv::Point2d at = Place(spot);
         // The first passes are the rest: every place and every stretch of travel in them.
-        const double speed = Speed(tickMs, at);
-        Teach(at);
-        restSpeed_ = std::max(restSpeed_, speed);
-        Push({tickMs, at, speed, true, true});
+        restSpeed_ = std::max(restSpeed_, Speed(tickMs, at));
+        const Sample s{tickMs, at, pixels, true, true};
+        Teach(s);
+        Push(s);
         ++learnt_;
         areaSum_ += pixels;
         if (learnt_ >= kLearnPasses && tickMs - firstTick_ >= kLearnMs) {
@@ -136,10 +172,14 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
             missingSince_ = tickMs;
         }
         r.gone = tickMs - missingSince_ >= kGoneMs;
+        cueOn_ = pending_ = false;
         return r;
     }
     missing_ = false;
-    if (pixels > kMergedArea * restArea_) return r;  // ours touching another spot: no clean reading
+    if (pixels > kMergedArea * restArea_) {  // ours touching another spot: no clean reading
+        cueOn_ = pending_ = false;
+        return r;
+    }
 
     const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
@@ -147,13 +187,39 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.reachLimitPx = reachLimit;
     r.speedPx = Speed(tickMs, at);
     r.reachPx = Outside(at);
-    r.cue = r.speedPx >= speedLimit || r.reachPx >= reachLimit;
+    const double before = std::min(double(RecentPixels(tickMs)), restArea_);
+    r.areaShare = before > 0 ? pixels / before : 1;
+    const bool loss = pixels <= kLossShare * RecentPixels(tickMs) && pixels <= kLossShare * restArea_;
+    const bool over = r.speedPx >= speedLimit || r.reachPx >= reachLimit || loss;
+    const bool sure = r.speedPx >= kSureFactor * speedLimit || r.reachPx >= kSureFactor * reachLimit;
+    // A pass often sees the picture the pass before saw (the game draws more slowly than the
+    // passes come), and as the window of the speed slides its readings may cross a limit and
+    // fall back within one picture: a picture keeps the verdict it had, and a wait for the next
+    // picture ends with that picture.
+    const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
+    lastAt_ = spot.centre;
+    lastPixels_ = pixels;
+    if (over && (sure || cueOn_)) {
+        r.cue = true;
+    } else if (cueOn_ && !newPicture) {
+        r.cue = true;
+    } else if (over && pending_) {
+        r.cue = newPicture || tickMs - pendingSince_ >= kHoldMs;
+    } else if (over) {
+        // One picture's noise can cause a small departure: wait for the next picture.
+        pending_ = true;
+        pendingSince_ = tickMs;
+    } else if (newPicture) {
+        pending_ = false;
+    }
     if (r.cue) {
         cued_ = true;
         lastCue_ = tickMs;
+        pending_ = false;
     }
-    Push({tickMs, at, r.speedPx,
-          r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit, false});
+    cueOn_ = r.cue;
+    Push({tickMs, at, pixels, !over && r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit,
+          false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     for (int i = count_ - 1; i >= 0; --i) {
@@ -161,7 +227,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (s.taught) continue;
         if (tickMs - s.tick < kConfirmMs) break;
         s.taught = true;
-        if (s.calm && !(cued_ && int32_t(lastCue_ - s.tick) >= 0)) Teach(s.at);
+        if (s.calm && !(cued_ && int32_t(lastCue_ - s.tick) >= 0)) Teach(s);
     }
     return r;
 }
