@@ -149,8 +149,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         }
         const cv::Point2d at = Place(spot);
         // The first passes are the rest: every place and every stretch of travel in them.
-        restSpeed_ = std::max(restSpeed_, Speed(tickMs, at));
-        const Sample s{tickMs, at, pixels, true, true};
+        const double speed = Speed(tickMs, at);
+        restSpeed_ = std::max(restSpeed_, speed);
+        const Sample s{tickMs, at, pixels, speed, true, true};
         Teach(s);
         Push(s);
         ++learnt_;
@@ -190,35 +191,38 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double before = std::min(double(RecentPixels(tickMs)), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * RecentPixels(tickMs) && pixels <= kLossShare * restArea_;
-    const bool over = r.speedPx >= speedLimit || r.reachPx >= reachLimit || loss;
-    const bool sure = r.speedPx >= kSureFactor * speedLimit || r.reachPx >= kSureFactor * reachLimit;
+    // The speed is a path of whole steps over several pictures, so one picture's noise does not
+    // make it; a place outside the rest, or a lost area, can be one picture's noise (a rim cut by
+    // a glint or a raindrop), so a small one waits for the next picture, which must still show
+    // it (a place at least kKeepShare of its limit outside the rest, or the area still lost).
+    const bool fast = r.speedPx >= speedLimit;
+    const bool far = r.reachPx >= reachLimit;
+    const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
-    // passes come), and as the window of the speed slides its readings may cross a limit and
-    // fall back within one picture: a picture keeps the verdict it had, and a wait for the next
-    // picture ends with that picture.
+    // passes come), and a picture keeps the verdict it had.
     const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
     lastAt_ = spot.centre;
     lastPixels_ = pixels;
-    if (over && (sure || cueOn_)) {
+    if (sure || ((far || loss) && cueOn_)) {
         r.cue = true;
     } else if (cueOn_ && !newPicture) {
         r.cue = true;
-    } else if (over && pending_) {
-        r.cue = newPicture || tickMs - pendingSince_ >= kHoldMs;
-    } else if (over) {
-        // One picture's noise can cause a small departure: wait for the next picture.
+    } else if (pending_ && (newPicture || tickMs - pendingSince_ >= kHoldMs)) {
+        r.cue = stays;
+        pending_ = false;
+    } else if (!pending_ && (far || loss)) {
         pending_ = true;
         pendingSince_ = tickMs;
-    } else if (newPicture) {
-        pending_ = false;
     }
+    const bool over = fast || far || loss;
     if (r.cue) {
         cued_ = true;
         lastCue_ = tickMs;
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Push({tickMs, at, pixels, !over && r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit,
+    Push({tickMs, at, pixels, r.speedPx, !over && r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit,
           false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
@@ -227,7 +231,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (s.taught) continue;
         if (tickMs - s.tick < kConfirmMs) break;
         s.taught = true;
-        if (s.calm && !(cued_ && int32_t(lastCue_ - s.tick) >= 0)) Teach(s);
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        // Over a rocking period the rest shows all of its rhythm, the first passes only part.
+        if (s.tick - firstTick_ < kRhythmMs) restSpeed_ = std::max(restSpeed_, s.speed);
+        if (s.calm) Teach(s);
     }
     return r;
 }

@@ -73,6 +73,8 @@ public:
     // period); afterwards it keeps its size and only follows a drift at kFollowR radii a second.
     static constexpr uint32_t kSettleMs = 1600;
     static constexpr double kFollowR = 0.5;
+    // The rhythm is learnt for longer: two such periods, or one of a slow swell of the water.
+    static constexpr uint32_t kRhythmMs = 3000;
     // The speed measure's window: a frame or two of any game, short against a slow rocking.
     static constexpr uint32_t kShortMs = 120;
     // The path joins places this far apart in time: a frame of a slow game.
@@ -94,6 +96,7 @@ public:
     // the next picture, or still after kHoldMs when the picture does not change.
     static constexpr double kSureFactor = 1.3;
     static constexpr uint32_t kHoldMs = 100;
+    static constexpr double kKeepShare = 0.5;
     // A spot farther than this many radii outside the rest places is not ours.
     static constexpr double kOursR = 2.0;
     // A spot of more than this many times the rest area is ours merged with another.
@@ -118,6 +121,7 @@ private:
         uint32_t tick;
         cv::Point2d at;
         int pixels;
+        double speed;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
     };
