@@ -195,8 +195,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // make it; a place outside the rest, or a lost area, can be one picture's noise (a rim cut by
     // a glint or a raindrop), so a small one waits for the next picture, which must still show
     // it (a place at least kKeepShare of its limit outside the rest, or the area still lost).
-    const bool fast = r.speedPx >= speedLimit;
-    const bool far = r.reachPx >= reachLimit;
+    // Beyond the limits: the rest itself may come up to them.
+    const bool fast = r.speedPx > speedLimit;
+    const bool far = r.reachPx > reachLimit;
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
@@ -232,8 +233,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (tickMs - s.tick < kConfirmMs) break;
         s.taught = true;
         if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
-        // Over a rocking period the rest shows all of its rhythm, the first passes only part.
-        if (s.tick - firstTick_ < kRhythmMs) restSpeed_ = std::max(restSpeed_, s.speed);
+        // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
+        // rocking may add up only now and then. Every quiet pass shows what the rest can do.
+        restSpeed_ = std::max(restSpeed_, s.speed);
         if (s.calm) Teach(s);
     }
     return r;

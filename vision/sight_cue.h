@@ -73,8 +73,6 @@ public:
     // period); afterwards it keeps its size and only follows a drift at kFollowR radii a second.
     static constexpr uint32_t kSettleMs = 1600;
     static constexpr double kFollowR = 0.5;
-    // The rhythm is learnt for longer: two such periods, or one of a slow swell of the water.
-    static constexpr uint32_t kRhythmMs = 3000;
     // The speed measure's window: a frame or two of any game, short against a slow rocking.
     static constexpr uint32_t kShortMs = 120;
     // The path joins places this far apart in time: a frame of a slow game.

@@ -89,6 +89,7 @@ struct BiteKind {
     Bite bite;
     bool sealed;
     int outOfSightMs;              // the bobber is out of sight this long after the bite's start (-1: never)
+    bool leavesWindow = false;     // pulled far enough to leave the watched window after a while
 };
 constexpr int kSinkMs = 600;
 constexpr int kDragMs = 500;
@@ -98,7 +99,7 @@ inline std::vector<BiteKind> Bites() {
         {"jitter", Bite::Jitter, false, -1},
         {"dip", Bite::Dip, false, -1},
         {"under", Bite::Under, false, pond::kSinkMs},
-        {"drag", Bite::Drag, false, -1},      // pulled 6-10 px sideways over 0.5 s, stays there
+        {"drag", Bite::Drag, false, -1, true},      // pulled 6-10 px sideways over 0.5 s, stays there
         {"sink", Bite::Sink, false, kSinkMs},       // shrinks and fades into the water over 0.6 s
         {"2tap", Bite::DoubleTap, false, -1}, // two 2-px taps of 70 ms, 150 ms apart
         {"lift", Bite::Lift, true, -1},       // a small lift: up 3 px and back within 0.45 s

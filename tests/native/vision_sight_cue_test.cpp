@@ -307,6 +307,8 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
                 if (b.outOfSightMs >= 0) {
                     EXPECT_GE(firstGone, int(SightCue::kGoneMs)) << "gone once out of sight";
                     EXPECT_LE(firstGone, b.outOfSightMs + int(SightCue::kGoneMs) + 70);
+                } else if (b.leavesWindow) {
+                    if (firstGone >= 0) EXPECT_LT(firstCue, firstGone) << "pulled out of the window after its cue";
                 } else {
                     EXPECT_EQ(-1, firstGone) << "the bobber never went";
                 }
