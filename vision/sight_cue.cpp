@@ -197,7 +197,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // it (a place at least kKeepShare of its limit outside the rest, or the area still lost).
     // Beyond the limits: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
-    const bool far = r.reachPx > reachLimit;
+    // Larger and faster at once: each short of its limit, together past them.
+    const bool far = r.reachPx > reachLimit || std::hypot(r.speedPx / speedLimit, r.reachPx / reachLimit) > 1;
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
@@ -223,7 +224,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Push({tickMs, at, pixels, r.speedPx, !over && r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit,
+    Push({tickMs, at, pixels, r.speedPx, !over && r.reachPx < kTeachShare * reachLimit,
           false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
@@ -235,8 +236,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
         // rocking may add up only now and then. Every quiet pass shows what the rest can do.
+        if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
-        if (s.calm) Teach(s);
+        Teach(s);
     }
     return r;
 }
