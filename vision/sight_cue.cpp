@@ -64,18 +64,24 @@ double SightCue::Outside(cv::Point2d p) const {
 double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
     cv::Point2d anchor = now;
     double path = 0;
+    auto join = [&](cv::Point2d p) {
+        const double step = std::hypot(p.x - anchor.x, p.y - anchor.y);
+        if (step < kStillPx) return;
+        path += step;
+        anchor = p;
+    };
     uint32_t due = tickMs - kStepMs;  // the next place to join, going back in time
+    int oldest = -1;                  // the oldest place within the window, joined last
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
         if (tickMs - s.tick > kShortMs) break;
+        oldest = i;
         if (int32_t(s.tick - due) > 0) continue;  // newer than the next place due
-        const double step = std::hypot(s.at.x - anchor.x, s.at.y - anchor.y);
-        if (step >= kStillPx) {
-            path += step;
-            anchor = s.at;
-        }
+        join(s.at);
         due = s.tick - kStepMs;
+        oldest = -1;
     }
+    if (oldest >= 0) join(ring_[(head_ - 1 - oldest + kRing) % kRing].at);
     return path;
 }
 
@@ -200,20 +206,23 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // Larger and faster at once: each short of its limit, together past them.
     const bool far = r.reachPx > reachLimit || std::hypot(r.speedPx / speedLimit, r.reachPx / reachLimit) > 1;
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
-    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss;
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast;
+    const bool departs = far || loss || fast;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
     // passes come), and a picture keeps the verdict it had.
     const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
     lastAt_ = spot.centre;
     lastPixels_ = pixels;
-    if (sure || ((far || loss) && cueOn_)) {
+    if (sure || (departs && cueOn_)) {
         r.cue = true;
     } else if (cueOn_ && !newPicture) {
         r.cue = true;
     } else if (pending_ && (newPicture || tickMs - pendingSince_ >= kHoldMs)) {
-        r.cue = stays;
-        pending_ = false;
-    } else if (!pending_ && (far || loss)) {
+        // The departure must last a slow game's frame: a fast game's next picture is not yet
+        // another look at the water.
+        if (!stays) pending_ = false;
+        else if (tickMs - pendingSince_ >= kStepMs) r.cue = true;
+    } else if (!pending_ && departs) {
         pending_ = true;
         pendingSince_ = tickMs;
     }

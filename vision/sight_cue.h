@@ -67,7 +67,7 @@ struct SightReading {
 class SightCue {
 public:
     // Rest learning: at least this long and this many passes in which our spot was seen.
-    static constexpr uint32_t kLearnMs = 200;
+    static constexpr uint32_t kLearnMs = 400;
     static constexpr int kLearnPasses = 3;
     // For this long after the find the span of rest places may still widen (a slow rocking's
     // period); afterwards it keeps its size and only follows a drift at kFollowR radii a second.
