@@ -194,17 +194,18 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.reachLimitPx = reachLimit;
     r.speedPx = Speed(tickMs, at);
     r.reachPx = Outside(at);
-    const double before = std::min(double(RecentPixels(tickMs)), restArea_);
+    const int recent = RecentPixels(tickMs);
+    const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
-    const bool loss = pixels <= kLossShare * RecentPixels(tickMs) && pixels <= kLossShare * restArea_;
-    // The speed is a path of whole steps over several pictures, so one picture's noise does not
-    // make it; a place outside the rest, or a lost area, can be one picture's noise (a rim cut by
-    // a glint or a raindrop), so a small one waits for the next picture, which must still show
-    // it (a place at least kKeepShare of its limit outside the rest, or the area still lost).
-    // Beyond the limits: the rest itself may come up to them.
+    const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
+    // Past the limits, not at them: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
     // Larger and faster at once: each short of its limit, together past them.
     const bool far = r.reachPx > reachLimit || std::hypot(r.speedPx / speedLimit, r.reachPx / reachLimit) > 1;
+    // A speed past its limit is a path of whole steps over several pictures, not one picture's
+    // noise; a place outside the rest or a lost area can be (a rim cut by a glint or a raindrop),
+    // so unless it is far past its limit it waits: every new picture must still show it (a place
+    // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast;
     const bool departs = far || loss || fast;
@@ -218,23 +219,20 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     } else if (cueOn_ && !newPicture) {
         r.cue = true;
     } else if (pending_ && (newPicture || tickMs - pendingSince_ >= kHoldMs)) {
-        // The departure must last a slow game's frame: a fast game's next picture is not yet
-        // another look at the water.
+        // A fast game's next picture is not yet another look at the water: wait a slow game's frame.
         if (!stays) pending_ = false;
         else if (tickMs - pendingSince_ >= kStepMs) r.cue = true;
     } else if (!pending_ && departs) {
         pending_ = true;
         pendingSince_ = tickMs;
     }
-    const bool over = fast || far || loss;
     if (r.cue) {
         cued_ = true;
         lastCue_ = tickMs;
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Push({tickMs, at, pixels, r.speedPx, !over && r.reachPx < kTeachShare * reachLimit,
-          false});
+    Push({tickMs, at, pixels, r.speedPx, !departs && r.reachPx < kTeachShare * reachLimit, false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     for (int i = count_ - 1; i >= 0; --i) {
@@ -244,7 +242,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         s.taught = true;
         if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
-        // rocking may add up only now and then. Every quiet pass shows what the rest can do.
+        // rocking may add up only now and then. Every calm pass shows what the rest can do.
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
         Teach(s);

@@ -15,27 +15,35 @@
 //     another) is no clean reading and neither moves nor vanishes;
 //   - the first passes after the find (kLearnMs) teach the rest: the bobber's size (its radius and
 //     area), the span of places it sits in, and its rhythm: the longest path it travelled within
-//     kShortMs. A rocking is slow, so those passes may have seen only part of it: for a rocking
-//     period (kSettleMs from the find) later passes widen the span of rest places, each once
-//     kConfirmMs have passed without a cue and only when it stayed within kTeachShare of the
-//     limits. After that the span keeps its size: a steady departure from the places learnt is a
-//     bite, not a new rest. It may only follow a slow drift of the water, at kFollowR radii a
-//     second, far slower than any bobber pulled by a fish;
-//   - a path counts only steps of at least kStillPx: the centroid of a spot whose rim flickers
-//     with noise, glints or rain wanders by a fraction of a pixel without the bobber moving;
-//   - afterwards each pass measures three things against limits drawn from that rest:
+//     kShortMs. Later passes go on teaching it, each once kConfirmMs have passed without a cue and
+//     only when it was calm (its place within kTeachShare of the reach limit): its path widens the
+//     rhythm, since a slow swell, a drift and a rocking add up only now and then. A rocking is
+//     slow, so the first passes may have seen only part of its places: for a rocking period
+//     (kSettleMs from the find) calm places widen the span of rest places. After that the span
+//     keeps its size: a steady departure from the places learnt is a bite, not a new rest. It may
+//     only follow a slow drift of the water, at kFollowR radii a second, far slower than any
+//     bobber pulled by a fish;
+//   - a path joins the spot's places kStepMs apart (a frame of a slow game), so a fast game's
+//     pictures do not add their noise many times over, and counts only steps of at least
+//     kStillPx: the centroid of a spot whose rim flickers with noise, glints or rain wanders by a
+//     fraction of a pixel without the bobber moving;
+//   - each pass measures three things against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
-//       loss:   the spot shrank to kLossShare of its area of kLossMs before and of its area at
-//               rest (a bobber sinking into the water or pulled under loses its area fast; light
-//               that changes over seconds moves only its rim);
-//     Any of them over its limit is a cue. A departure beyond kSureFactor times its limit is a cue
-//     at once; a smaller one, or a loss, must still be there in the next picture (or kHoldMs
-//     later), since one picture's noise can cause it. The floors are in radii, so they scale
-//     with the zoom;
+//       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
+//               area at rest (a bobber sinking into the water or pulled under loses its area
+//               fast; light that changes over seconds moves only its rim).
+//     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
+//     not one picture's noise. So is a reach beyond kSureFactor times its limit. A smaller reach,
+//     a loss, or a speed and a reach each short of their limits but together past them (larger
+//     and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop): such a
+//     departure must last a slow game's frame (kStepMs) in every new picture (a reach of at least
+//     kKeepShare of its limit, the area still lost), or kHoldMs when the picture does not change.
+//     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
+//     they scale with the zoom;
 //   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
 //     along that axis is the side it shows whole plus that side's distance from the centre at
 //     rest, since the centre of a cut spot moves only part of the way.
@@ -66,7 +74,8 @@ struct SightReading {
 
 class SightCue {
 public:
-    // Rest learning: at least this long and this many passes in which our spot was seen.
+    // Rest learning: at least this long and this many passes in which our spot was seen (a
+    // stretch of rest with several frames of any game in it).
     static constexpr uint32_t kLearnMs = 400;
     static constexpr int kLearnPasses = 3;
     // For this long after the find the span of rest places may still widen (a slow rocking's
@@ -81,7 +90,7 @@ public:
     static constexpr double kStillPx = 0.6;
     // A pass teaches the rest once this long has passed after it without a cue.
     static constexpr uint32_t kConfirmMs = 100;
-    // ... and only when its speed and reach were below this share of their limits.
+    // ... and only when its reach was below this share of its limit.
     static constexpr double kTeachShare = 0.5;
     // The limits: this many times what the rest showed, never below these floors (in radii).
     static constexpr double kRestFactor = 1.5;
@@ -90,8 +99,8 @@ public:
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
     static constexpr double kLossShare = 0.6;
     static constexpr uint32_t kLossMs = 150;
-    // A departure this many times its limit is a cue at once; a smaller one must be seen again in
-    // the next picture, or still after kHoldMs when the picture does not change.
+    // A reach this many times its limit is a cue at once; a smaller one must still show kKeepShare
+    // of it in every new picture for kStepMs, or after kHoldMs when the picture does not change.
     static constexpr double kSureFactor = 1.3;
     static constexpr uint32_t kHoldMs = 100;
     static constexpr double kKeepShare = 0.5;
