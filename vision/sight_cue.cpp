@@ -57,28 +57,70 @@ double SightCue::Outside(cv::Point2d p) const {
 }
 
 // The length of the path our spot travelled within the last kShortMs, this pass included: a slow
-// rocking goes one way for a long while, a jitter goes back and forth.
+// rocking goes one way for a long while, a jitter goes back and forth. The path joins the spot's
+// places kStepMs apart (a frame of a slow game), so a fast game's pictures do not add their noise
+// many times over, and a step counts once the spot stands kStillPx from where the path last
+// counted it, so a centroid that only wanders with the noise of its rim travels nowhere.
 double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
+    cv::Point2d anchor = now;
     double path = 0;
-    cv::Point2d next = now;
+    auto join = [&](cv::Point2d p) {
+        const double step = std::hypot(p.x - anchor.x, p.y - anchor.y);
+        if (step < kStillPx) return;
+        path += step;
+        anchor = p;
+    };
+    uint32_t due = tickMs - kStepMs;  // the next place to join, going back in time
+    int oldest = -1;                  // the oldest place within the window, joined last
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (tickMs - s.tick >= kShortMs) break;
-        path += std::hypot(next.x - s.at.x, next.y - s.at.y);
-        next = s.at;
+        if (tickMs - s.tick > kShortMs) break;
+        oldest = i;
+        if (int32_t(s.tick - due) > 0) continue;  // newer than the next place due
+        join(s.at);
+        due = s.tick - kStepMs;
+        oldest = -1;
     }
+    if (oldest >= 0) join(ring_[(head_ - 1 - oldest + kRing) % kRing].at);
     return path;
 }
 
-void SightCue::Teach(cv::Point2d at) {
+// The largest area our spot had within the last kLossMs.
+int SightCue::RecentPixels(uint32_t tickMs) const {
+    int most = 0;
+    for (int i = 0; i < count_; ++i) {
+        const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (tickMs - s.tick > kLossMs) break;
+        most = std::max(most, s.pixels);
+    }
+    return most;
+}
+
+// A place at rest joins the span while the rest is settling; afterwards the span keeps its size
+// and moves towards a place outside it by at most kFollowR radii a second.
+void SightCue::Teach(const Sample& s) {
+    const cv::Point2d at = s.at;
     if (!any_) {
         restMin_ = restMax_ = at;
         any_ = true;
+        lastTaught_ = s.tick;
     }
-    restMin_.x = std::min(restMin_.x, at.x);
-    restMin_.y = std::min(restMin_.y, at.y);
-    restMax_.x = std::max(restMax_.x, at.x);
-    restMax_.y = std::max(restMax_.y, at.y);
+    if (s.tick - firstTick_ < kSettleMs) {
+        restMin_.x = std::min(restMin_.x, at.x);
+        restMin_.y = std::min(restMin_.y, at.y);
+        restMax_.x = std::max(restMax_.x, at.x);
+        restMax_.y = std::max(restMax_.y, at.y);
+    } else {
+        const double most = kFollowR * radius_ * double(s.tick - lastTaught_) / 1000.0;
+        auto follow = [most](double v, double lo, double hi) {
+            const double off = v < lo ? v - lo : v > hi ? v - hi : 0.0;
+            return std::clamp(off, -most, most);
+        };
+        const cv::Point2d shift(follow(at.x, restMin_.x, restMax_.x), follow(at.y, restMin_.y, restMax_.y));
+        restMin_ += shift;
+        restMax_ += shift;
+    }
+    lastTaught_ = s.tick;
 }
 
 void SightCue::Push(const Sample& s) {
@@ -114,9 +156,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         const cv::Point2d at = Place(spot);
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
-        Teach(at);
         restSpeed_ = std::max(restSpeed_, speed);
-        Push({tickMs, at, speed, true, true});
+        const Sample s{tickMs, at, pixels, speed, true, true};
+        Teach(s);
+        Push(s);
         ++learnt_;
         areaSum_ += pixels;
         if (learnt_ >= kLearnPasses && tickMs - firstTick_ >= kLearnMs) {
@@ -136,10 +179,14 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
             missingSince_ = tickMs;
         }
         r.gone = tickMs - missingSince_ >= kGoneMs;
+        cueOn_ = pending_ = false;
         return r;
     }
     missing_ = false;
-    if (pixels > kMergedArea * restArea_) return r;  // ours touching another spot: no clean reading
+    if (pixels > kMergedArea * restArea_) {  // ours touching another spot: no clean reading
+        cueOn_ = pending_ = false;
+        return r;
+    }
 
     const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
@@ -147,13 +194,45 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.reachLimitPx = reachLimit;
     r.speedPx = Speed(tickMs, at);
     r.reachPx = Outside(at);
-    r.cue = r.speedPx >= speedLimit || r.reachPx >= reachLimit;
+    const int recent = RecentPixels(tickMs);
+    const double before = std::min(double(recent), restArea_);
+    r.areaShare = before > 0 ? pixels / before : 1;
+    const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
+    // Past the limits, not at them: the rest itself may come up to them.
+    const bool fast = r.speedPx > speedLimit;
+    // Larger and faster at once: each short of its limit, together past them.
+    const bool far = r.reachPx > reachLimit || std::hypot(r.speedPx / speedLimit, r.reachPx / reachLimit) > 1;
+    // A speed past its limit is a path of whole steps over several pictures, not one picture's
+    // noise; a place outside the rest or a lost area can be (a rim cut by a glint or a raindrop),
+    // so unless it is far past its limit it waits: every new picture must still show it (a place
+    // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
+    const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast;
+    const bool departs = far || loss || fast;
+    // A pass often sees the picture the pass before saw (the game draws more slowly than the
+    // passes come), and a picture keeps the verdict it had.
+    const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
+    lastAt_ = spot.centre;
+    lastPixels_ = pixels;
+    if (sure || (departs && cueOn_)) {
+        r.cue = true;
+    } else if (cueOn_ && !newPicture) {
+        r.cue = true;
+    } else if (pending_ && (newPicture || tickMs - pendingSince_ >= kHoldMs)) {
+        // A fast game's next picture is not yet another look at the water: wait a slow game's frame.
+        if (!stays) pending_ = false;
+        else if (tickMs - pendingSince_ >= kStepMs) r.cue = true;
+    } else if (!pending_ && departs) {
+        pending_ = true;
+        pendingSince_ = tickMs;
+    }
     if (r.cue) {
         cued_ = true;
         lastCue_ = tickMs;
+        pending_ = false;
     }
-    Push({tickMs, at, r.speedPx,
-          r.speedPx < kTeachShare * speedLimit && r.reachPx < kTeachShare * reachLimit, false});
+    cueOn_ = r.cue;
+    Push({tickMs, at, pixels, r.speedPx, !departs && r.reachPx < kTeachShare * reachLimit, false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     for (int i = count_ - 1; i >= 0; --i) {
@@ -161,7 +240,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (s.taught) continue;
         if (tickMs - s.tick < kConfirmMs) break;
         s.taught = true;
-        if (s.calm && !(cued_ && int32_t(lastCue_ - s.tick) >= 0)) Teach(s.at);
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
+        // rocking may add up only now and then. Every calm pass shows what the rest can do.
+        if (!s.calm) continue;
+        restSpeed_ = std::max(restSpeed_, s.speed);
+        Teach(s);
     }
     return r;
 }

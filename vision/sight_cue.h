@@ -2,31 +2,48 @@
 // The sight cue of the listening loop: does our bobber move unlike it moves at rest?
 //
 // A game shows a bite in its own way (a plunge, a fast jitter, a dip and return, the bobber
-// pulled under) at its own zoom, in its own water and light, so the cue knows no bite animation.
-// It rests on one principle: at a bite the bobber's motion departs from its motion at rest,
-// larger or faster or both. So the rest is learnt from the bobber itself, and only a clear
-// departure from it counts.
+// pulled under or sideways, sinking out of sight) at its own zoom, frame rate, in its own water and
+// light, so the cue knows no bite animation. It rests on one principle: at a bite the bobber's
+// motion departs from its motion at rest, larger or faster or both, or the bobber leaves. So the
+// rest is learnt from the bobber itself, and only a clear departure from it counts.
 //
 // It works on the colour mask of the patch at the bobber box (the mask the bite check builds
 // anyway), one mask per listen pass (every 5 ms while listening, so a short jitter is seen whole):
 //   - our spot is the spot of the bobber's colour nearest to the rest place, at most twice the
-//     bobber's radius outside its rest places: another angler's bobber in the window is a spot of its own
-//     and is never measured; a spot much larger than the bobber at rest (ours merged with
+//     bobber's radius outside its rest places: another angler's bobber in the window is a spot of
+//     its own and is never measured; a spot much larger than the bobber at rest (ours merged with
 //     another) is no clean reading and neither moves nor vanishes;
-//   - the first passes after the find (kLearnMs) teach the rest: the bobber's size (its radius,
-//     from the spot's area), the span of places it sits in, and its rhythm: the longest path it
-//     travelled within kShortMs. Later passes keep widening the span of rest places, each once
-//     kConfirmMs have passed without a cue and only when it stayed within kTeachShare of the
-//     limits, so a slow rocking that the first passes saw only in part widens the rest while the
-//     first pixels of a bite are never learnt as rest (and the limits cannot creep up);
-//   - afterwards each pass measures two things against limits drawn from that rest:
+//   - the first passes after the find (kLearnMs) teach the rest: the bobber's size (its radius and
+//     area), the span of places it sits in, and its rhythm: the longest path it travelled within
+//     kShortMs. Later passes go on teaching it, each once kConfirmMs have passed without a cue and
+//     only when it was calm (its place within kTeachShare of the reach limit): its path widens the
+//     rhythm, since a slow swell, a drift and a rocking add up only now and then. A rocking is
+//     slow, so the first passes may have seen only part of its places: for a rocking period
+//     (kSettleMs from the find) calm places widen the span of rest places. After that the span
+//     keeps its size: a steady departure from the places learnt is a bite, not a new rest. It may
+//     only follow a slow drift of the water, at kFollowR radii a second, far slower than any
+//     bobber pulled by a fish;
+//   - a path joins the spot's places kStepMs apart (a frame of a slow game), so a fast game's
+//     pictures do not add their noise many times over, and counts only steps of at least
+//     kStillPx: the centroid of a spot whose rim flickers with noise, glints or rain wanders by a
+//     fraction of a pixel without the bobber moving;
+//   - each pass measures three things against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
-//               of kReachFloorR radii and kRestFactor times the rest's rhythm.
-//     Either over its limit is a cue. The floors are in radii, so they scale with the zoom; they
-//     keep a rest that the first passes saw only still from calling a later rocking a bite;
+//               of kReachFloorR radii and kRestFactor times the rest's rhythm;
+//       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
+//               area at rest (a bobber sinking into the water or pulled under loses its area
+//               fast; light that changes over seconds moves only its rim).
+//     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
+//     not one picture's noise. So is a reach beyond kSureFactor times its limit. A smaller reach,
+//     a loss, or a speed and a reach each short of their limits but together past them (larger
+//     and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop): such a
+//     departure must last a slow game's frame (kStepMs) in every new picture (a reach of at least
+//     kKeepShare of its limit, the area still lost), or kHoldMs when the picture does not change.
+//     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
+//     they scale with the zoom;
 //   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
 //     along that axis is the side it shows whole plus that side's distance from the centre at
 //     rest, since the centre of a cut spot moves only part of the way.
@@ -34,8 +51,9 @@
 // not the bobber's colour.
 //
 // The contract the bite judge relies on:
-//   - `cue`  : the bobber's motion departs from its rest on this pass. It is never set merely
-//              because the bobber has vanished (a pass without our spot has no motion);
+//   - `cue`  : the bobber's motion departs from its rest on this pass (or it is sinking). It is
+//              never set merely because the bobber has vanished (a pass without our spot has no
+//              motion);
 //   - `gone` : the rest was learnt and no spot of ours has been in the window for kGoneMs (the
 //              bobber was pulled under, or the cast is over and the bobber has gone). It stays
 //              set while the spot stays away.
@@ -51,23 +69,41 @@ struct SightReading {
     double speedPx = 0;    // how far our spot travelled within the last kShortMs (pixels)
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
+    double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
 };
 
 class SightCue {
 public:
-    // Rest learning: at least this long and this many passes in which our spot was seen.
-    static constexpr uint32_t kLearnMs = 200;
+    // Rest learning: at least this long and this many passes in which our spot was seen (a
+    // stretch of rest with several frames of any game in it).
+    static constexpr uint32_t kLearnMs = 400;
     static constexpr int kLearnPasses = 3;
+    // For this long after the find the span of rest places may still widen (a slow rocking's
+    // period); afterwards it keeps its size and only follows a drift at kFollowR radii a second.
+    static constexpr uint32_t kSettleMs = 1600;
+    static constexpr double kFollowR = 0.5;
     // The speed measure's window: a frame or two of any game, short against a slow rocking.
     static constexpr uint32_t kShortMs = 120;
+    // The path joins places this far apart in time: a frame of a slow game.
+    static constexpr uint32_t kStepMs = 40;
+    // Steps shorter than this are the centroid's noise, not travel (pixels).
+    static constexpr double kStillPx = 0.6;
     // A pass teaches the rest once this long has passed after it without a cue.
     static constexpr uint32_t kConfirmMs = 100;
-    // ... and only when its speed and reach were below this share of their limits.
+    // ... and only when its reach was below this share of its limit.
     static constexpr double kTeachShare = 0.5;
     // The limits: this many times what the rest showed, never below these floors (in radii).
     static constexpr double kRestFactor = 1.5;
     static constexpr double kSpeedFloorR = 0.55;
     static constexpr double kReachFloorR = 0.8;
+    // A loss of area: down to this share of the area kLossMs before and of the area at rest.
+    static constexpr double kLossShare = 0.6;
+    static constexpr uint32_t kLossMs = 150;
+    // A reach this many times its limit is a cue at once; a smaller one must still show kKeepShare
+    // of it in every new picture for kStepMs, or after kHoldMs when the picture does not change.
+    static constexpr double kSureFactor = 1.3;
+    static constexpr uint32_t kHoldMs = 100;
+    static constexpr double kKeepShare = 0.5;
     // A spot farther than this many radii outside the rest places is not ours.
     static constexpr double kOursR = 2.0;
     // A spot of more than this many times the rest area is ours merged with another.
@@ -91,6 +127,7 @@ private:
     struct Sample {
         uint32_t tick;
         cv::Point2d at;
+        int pixels;
         double speed;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
@@ -108,7 +145,8 @@ private:
     cv::Point2d Place(const Spot& s) const;
     double Outside(cv::Point2d p) const;
     double Speed(uint32_t tickMs, cv::Point2d now) const;
-    void Teach(cv::Point2d at);
+    int RecentPixels(uint32_t tickMs) const;
+    void Teach(const Sample& s);
     void Push(const Sample& s);
 
     bool started_ = false;
@@ -121,6 +159,7 @@ private:
     double restArea_ = 0;
     double radius_ = 0;
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
+    uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
@@ -128,6 +167,11 @@ private:
     uint32_t missingSince_ = 0;
     bool cued_ = false;
     uint32_t lastCue_ = 0;
+    bool cueOn_ = false;           // the previous pass was a cue
+    bool pending_ = false;         // a small departure waits for the next picture
+    uint32_t pendingSince_ = 0;
+    cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
+    int lastPixels_ = 0;
     Sample ring_[kRing];
     int head_ = 0, count_ = 0;
 };

@@ -1,10 +1,18 @@
 #pragma once
 // Pictures for the sight cue's test and benchmark: the pond's own renderer draws our bobber (and,
-// in some variants, another angler's) in each bite and rest style, at another zoom, in changing
-// light or rough water; the patch at the bobber box is cut out and its colour mask built with the
-// sample settings exactly as the bite check builds it.
+// in some variants, another angler's) in each bite and rest style, at another zoom, frame rate,
+// colour, in changing light, waves, rain or glints; the patch at the bobber box is cut out and its
+// colour mask built with the sample settings (or a colour band picked for the variant's bobber)
+// exactly as the bite check builds it.
+//
+// Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
+// slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Variants and
+// bites marked `sealed` are kept apart: neither the table test nor the default benchmark looks at
+// them, so they stay a fair trial of motion and water the cue was never shaped on
+// (`bench_sight --sealed`).
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -43,64 +51,141 @@ inline bool LoadSampleFilter(const std::string& root, FishingSettings& s) {
     return s.m_iSL.get() > 0;
 }
 
-// What the water looks like around our bobber, apart from how it bites and rests.
+// What the water looks like around our bobber, apart from how it bites.
 struct Look {
     double zoom = 1.0;             // the bobber, its motion and the other bobber's distance scale with it
     double lightFrom = 1.0, lightTo = 1.0;  // brightness, ramped over kRampMs from the find
     int noiseAmp = 8;              // picture noise of the water, grey levels
     bool neighbour = false;        // another angler's bobbers land, bite and leave near ours
+    int fps = 25;                  // the game's frame rate
+    // A bobber of another colour, with the colour band a player would pick for it (hue, 0..179);
+    // hueL < 0 keeps the pond's colour and the sample settings.
+    pond::Rgb colour{230, 50, 25};
+    int hueL = -1, hueH = -1;
+    double swellPx = 0;            // waves: the bobber rides a swell of this height (and half sideways)
+    uint32_t swellMs = 2600;       // ... with this period
+    double driftPx = 0;            // a slow drift sideways to and fro by this much ...
+    double driftPxPerS = 0;        // ... at this speed
+    double rockPx = 0;             // a rocking of its own instead of the pond's rest style ...
+    uint32_t rockMs = 0;           // ... with this period (0: the pond's rest style)
+    int glints = 0;                // bright specks on the water per frame, at random in the patch
+    int rain = 0;                  // rain streaks per frame
+    double flicker = 0;            // the light jumps at random by up to this share per frame
+    int warm = 0;                  // dusk colours: added to red, taken from blue
 };
 constexpr uint32_t kRampMs = 6000;
 
 struct Variant {
     const char* name;
-    bool heldOut;                  // not looked at while the cue's numbers were chosen
+    bool sealed;                   // kept apart until the cue's work is done
     pond::RestStyle rest;
     Look look;
 };
 
-// One cast as the listen passes see it. t: ms since the find. The pond draws at 25 frames a
-// second, so a pass sees the frame of the last 40 ms step.
+// How a bite shows: the pond's four styles and motions of the scenes' own.
+enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch };
+struct BiteKind {
+    const char* name;
+    Bite bite;
+    bool sealed;
+    int outOfSightMs;              // the bobber is out of sight this long after the bite's start (-1: never)
+    bool leavesWindow = false;     // pulled far enough to leave the watched window after a while
+};
+constexpr int kSinkMs = 600;
+constexpr int kDragMs = 500;
+inline std::vector<BiteKind> Bites() {
+    return {
+        {"plunge", Bite::Plunge, false, -1},
+        {"jitter", Bite::Jitter, false, -1},
+        {"dip", Bite::Dip, false, -1},
+        {"under", Bite::Under, false, pond::kSinkMs},
+        {"drag", Bite::Drag, false, -1, true},      // pulled 6-10 px sideways over 0.5 s, stays there
+        {"sink", Bite::Sink, false, kSinkMs},       // shrinks and fades into the water over 0.6 s
+        {"2tap", Bite::DoubleTap, false, -1}, // two 2-px taps of 70 ms, 150 ms apart
+        {"lift", Bite::Lift, true, -1},       // a small lift: up 3 px and back within 0.45 s
+        {"nudge", Bite::Nudge, true, -1},     // a diagonal nudge of 3 px held 0.3 s
+        {"twitch", Bite::Twitch, true, -1},   // 1-px sideways twitches every frame for 0.4 s
+    };
+}
+
+
+// One cast as the listen passes see it. t: ms since the find. A pass sees the frame of the last
+// frame step of the game's frame rate.
 class Cast {
 public:
-    Cast(const FishingSettings& s, pond::BiteStyle bite, pond::RestStyle rest, const Look& look, uint32_t seed,
-         int biteAtMs)
-        : s_(s), bite_(bite), rest_(rest), look_(look), seed_(seed), biteAt_(biteAtMs) {
+    Cast(const FishingSettings& s, Bite bite, pond::RestStyle rest, const Look& look, uint32_t seed, int biteAtMs)
+        : bite_(bite), rest_(rest), look_(look), seed_(seed), biteAt_(biteAtMs) {
+        // The colour filter only (the settings hold values shared between threads, not copied whole).
+        s_.m_iColorL = s.m_iColorL.get();
+        s_.m_iColorH = s.m_iColorH.get();
+        s_.m_iSL = s.m_iSL.get();
+        s_.m_iSH = s.m_iSH.get();
+        s_.m_iVL = s.m_iVL.get();
+        s_.m_iVH = s.m_iVH.get();
+        s_.m_iDE = s.m_iDE.get();
+        s_.m_iELen = s.m_iELen.get();
+        s_.m_iDLen = s.m_iDLen.get();
+        if (look_.hueL >= 0) {
+            s_.m_iColorL = look_.hueL;
+            s_.m_iColorH = look_.hueH;
+        }
         pond::Rng rng(seed * 7919u + 3);
         restPhase_ = uint32_t(rng.range(0, 3000));
         neighbourPhase_ = uint32_t(rng.range(0, 3000));
+        dragPx_ = rng.range(6, 10) * (rng.range(0, 1) ? 1 : -1);
+        frameMs_ = uint32_t(std::max(1, 1000 / std::max(1, look_.fps)));
         // The box is centred on the bobber where the finder saw it.
-        const pond::Pose p = pond::BobberPose(bite_, rest_, restPhase_, -1, seed_);
-        patch_ = cv::Rect(int(std::lround(kOurs.x + p.dx * look_.zoom)) - kPatchSize / 2,
-                          int(std::lround(kOurs.y + p.dy * look_.zoom)) - kPatchSize / 2, kPatchSize, kPatchSize);
+        const Offset o = Pose(0, -1);
+        patch_ = cv::Rect(int(std::lround(kOurs.x + o.dx)) - kPatchSize / 2,
+                          int(std::lround(kOurs.y + o.dy)) - kPatchSize / 2, kPatchSize, kPatchSize);
     }
 
     cv::Mat Mask(uint32_t t) {
-        const uint32_t ft = t - t % 40;
+        const uint32_t ft = t - t % frameMs_;
         if (ft == frameT_ && !mask_.empty()) return mask_;
         frameT_ = ft;
         pond::Frame f;
         f.w = kW;
         f.h = kH;
         f.tMs = ft + 20000;
-        f.frameNo = ft / 40 + seed_ * 1000 + 1;
+        f.frameNo = ft / frameMs_ + seed_ * 1000 + 1;
         f.noiseAmp = look_.noiseAmp;
+        f.colour = look_.colour;
         f.radius = 5 * look_.zoom;
         f.bobber = true;
         f.bobberAt = kOurs;
         f.ringMs = ft + restPhase_;
         f.splashMs = biteAt_ >= 0 && int(ft) >= biteAt_ ? int(ft) - biteAt_ : -1;
-        const pond::Pose p = pond::BobberPose(bite_, rest_, ft + restPhase_, f.splashMs, seed_);
+        const Offset o = Pose(ft, f.splashMs);
         // Drawn at whole pixels of the zoomed picture, as the pond draws its own.
-        f.bobDx = std::round(p.dx * look_.zoom);
-        f.bobDy = std::round(p.dy * look_.zoom);
-        f.bobUnder = p.under;
+        f.bobDx = std::round(o.dx);
+        f.bobDy = std::round(o.dy);
+        f.bobUnder = o.under;
+        if (o.shrink > 0) {
+            f.radius *= 1 - o.shrink;
+            const pond::Rgb w = pond::kWaterNear;
+            const double k = 0.6 * o.shrink;
+            f.colour = {int(f.colour.r + (w.r - f.colour.r) * k), int(f.colour.g + (w.g - f.colour.g) * k),
+                        int(f.colour.b + (w.b - f.colour.b) * k)};
+        }
         if (look_.neighbour) Neighbour(ft, f);
         std::vector<uint32_t> px(size_t(kW) * kH);
         pond::RenderFrame(px.data(), f);
+        Weather(ft, px);
         cv::Mat patch = cv::Mat(kH, kW, CV_8UC4, px.data())(patch_).clone();
-        const double light = look_.lightFrom + (look_.lightTo - look_.lightFrom) * std::min(1.0, double(ft) / kRampMs);
-        if (light != 1.0) patch.convertTo(patch, CV_8UC4, light);
+        double light = look_.lightFrom + (look_.lightTo - look_.lightFrom) * std::min(1.0, double(ft) / kRampMs);
+        if (look_.flicker > 0) {
+            pond::Rng r(uint64_t(seed_) * 92821u + ft / frameMs_);
+            light *= 1 + look_.flicker * (2 * r.unit() - 1);
+        }
+        if (light != 1.0 || look_.warm != 0)
+            for (int y = 0; y < patch.rows; ++y)
+                for (int x = 0; x < patch.cols; ++x) {
+                    cv::Vec4b& p = patch.at<cv::Vec4b>(y, x);
+                    p[0] = cv::saturate_cast<uchar>(p[0] * light - look_.warm);
+                    p[1] = cv::saturate_cast<uchar>(p[1] * light);
+                    p[2] = cv::saturate_cast<uchar>(p[2] * light + look_.warm);
+                }
         mask_ = BuildColourMask(patch, 1, s_);
         return mask_;
     }
@@ -108,6 +193,92 @@ public:
 private:
     static constexpr int kW = 90, kH = 70;
     static constexpr pond::Spot kOurs{45, 35};
+
+    struct Offset {
+        double dx = 0, dy = 0, under = 0, shrink = 0;
+    };
+
+    // Where our bobber is drawn (zoomed pixels) at frame time ft, splashMs since its bite (-1 before).
+    Offset Pose(uint32_t ft, int splashMs) const {
+        const double z = look_.zoom;
+        const uint32_t restMs = ft + restPhase_;
+        Offset o;
+        const bool pondStyle = bite_ == Bite::Plunge || bite_ == Bite::Jitter || bite_ == Bite::Dip || bite_ == Bite::Under;
+        const pond::Pose p = pond::BobberPose(pondStyle ? pond::BiteStyle(int(bite_)) : pond::BiteStyle::Plunge,
+                                              rest_, restMs, pondStyle ? splashMs : -1, seed_);
+        o.dx = p.dx * z;
+        o.dy = p.dy * z;
+        o.under = p.under;
+        if (look_.rockMs > 0) {
+            // A rocking of its own replaces the rest style's (the bite's part of the pose stays).
+            o.dy += (std::lround(look_.rockPx * std::sin(restMs * 2 * pond::kPi / look_.rockMs)) -
+                     pond::RestDy(rest_, restMs)) * z;
+        }
+        if (look_.swellPx > 0) {
+            const double a = restMs * 2 * pond::kPi / look_.swellMs;
+            o.dy += look_.swellPx * std::sin(a) * z;
+            o.dx += 0.5 * look_.swellPx * std::cos(a) * z;
+        }
+        if (look_.driftPx > 0 && look_.driftPxPerS > 0) {
+            // A triangle to and fro, starting at the middle.
+            const double span = 4 * look_.driftPx;
+            const double u = std::fmod(restMs * look_.driftPxPerS / 1000.0, span);
+            o.dx += (u < span / 2 ? u - look_.driftPx : span - u - look_.driftPx) * z;
+        }
+        if (splashMs < 0) return o;
+        const int s = splashMs;
+        switch (bite_) {
+            case Bite::Drag:
+                o.dx += dragPx_ * std::min(1.0, double(s) / kDragMs) * z;
+                break;
+            case Bite::Sink:
+                o.shrink = std::min(1.0, double(s) / kSinkMs);
+                if (s >= kSinkMs) o.under = 1;
+                break;
+            case Bite::DoubleTap:
+                if (s < 70 || (s >= 150 && s < 220)) o.dy += 2 * z;  // each long enough for a frame at 15 fps
+                break;
+            case Bite::Lift: {
+                double k = 0;
+                if (s < 80) k = s / 80.0;
+                else if (s < 280) k = 1;
+                else if (s < 450) k = 1 - (s - 280) / 170.0;
+                o.dy -= std::round(3 * k) * z;
+                break;
+            }
+            case Bite::Nudge:
+                if (s < 300) {
+                    o.dx += 2 * z;
+                    o.dy += 2 * z;
+                }
+                break;
+            case Bite::Twitch:
+                if (s < 400) o.dx += ((s / frameMs_) % 2 ? 1 : -1) * z;
+                break;
+            default:
+                break;
+        }
+        return o;
+    }
+
+    // Glints and rain drawn over the whole picture, different in every frame.
+    void Weather(uint32_t ft, std::vector<uint32_t>& px) const {
+        if (look_.glints <= 0 && look_.rain <= 0) return;
+        pond::Rng r(uint64_t(seed_) * 7727u + ft / frameMs_ + 1);
+        const int x0 = patch_.x, y0 = patch_.y;
+        for (int i = 0; i < look_.glints; ++i) {
+            const int x = x0 + r.range(0, kPatchSize - 2), y = y0 + r.range(0, kPatchSize - 2);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) px[size_t(y + dy) * kW + x + dx] = pond::Pack(235, 245, 250);
+        }
+        for (int i = 0; i < look_.rain; ++i) {
+            const int x = x0 + r.range(0, kPatchSize - 1), y = y0 + r.range(0, kPatchSize - 4);
+            for (int dy = 0; dy < 4; ++dy) {
+                uint32_t& p = px[size_t(y + dy) * kW + x];
+                p = pond::Blend(p, {170, 180, 190}, 0.6);
+            }
+        }
+    }
 
     // Every 3 s another angler's bobber lands about three bobbers' widths from ours (its rim well
     // inside our window), bites after 1.2 s in the next style and is taken out 1.2 s later.
@@ -128,34 +299,53 @@ private:
         f.neighbourUnder = p.under;
     }
 
-    const FishingSettings& s_;
-    pond::BiteStyle bite_;
+    FishingSettings s_;
+    Bite bite_;
     pond::RestStyle rest_;
     Look look_;
     uint32_t seed_;
     int biteAt_;
     uint32_t restPhase_ = 0, neighbourPhase_ = 0;
+    int dragPx_ = 8;
+    uint32_t frameMs_ = 40;
     cv::Rect patch_;
     uint32_t frameT_ = ~0u;
     cv::Mat mask_;
 };
 
-// The variants of the water and the rest; the bite styles are crossed with them.
+// The variants of the water and the rest; the bites are crossed with them.
 inline std::vector<Variant> Variants() {
     using R = pond::RestStyle;
+    auto look = [](auto&& set) { Look l; set(l); return l; };
     return {
         {"still", false, R::Still, {}},
         {"rocking 1 px", false, R::Rock1, {}},
-        {"rocking 2 px", true, R::Rock2, {}},
-        {"zoom 0.7x, rocking 1 px", true, R::Rock1, {0.7}},
-        {"zoom 1.4x, rocking 2 px", true, R::Rock2, {1.4}},
-        {"dusk: light 1.0 -> 0.6", true, R::Rock1, {1.0, 1.0, 0.6}},
-        {"glare: light 1.0 -> 1.3", true, R::Rock1, {1.0, 1.0, 1.3}},
-        {"rough water (noise 20)", true, R::Rock2, {1.0, 1.0, 1.0, 20}},
-        {"another bobber near ours", true, R::Rock1, {1.0, 1.0, 1.0, 8, true}},
+        {"rocking 2 px", false, R::Rock2, {}},
+        {"zoom 0.7x, rocking 1 px", false, R::Rock1, {0.7}},
+        {"zoom 1.4x, rocking 2 px", false, R::Rock2, {1.4}},
+        {"dusk: light 1.0 -> 0.6", false, R::Rock1, {1.0, 1.0, 0.6}},
+        {"glare: light 1.0 -> 1.3", false, R::Rock1, {1.0, 1.0, 1.3}},
+        {"rough water (noise 20)", false, R::Rock2, {1.0, 1.0, 1.0, 20}},
+        {"another bobber near ours", false, R::Rock1, {1.0, 1.0, 1.0, 8, true}},
+        {"blue bobber, blue water", false, R::Rock1, look([](Look& l) {
+             l.colour = {40, 90, 230}; l.hueL = 100; l.hueH = 125; })},
+        {"waves, slow drift", false, R::Rock1, look([](Look& l) {
+             l.swellPx = 1.5; l.noiseAmp = 14; l.driftPx = 4; l.driftPxPerS = 1.2; })},
+        {"15 fps, zoom 0.85x, waves", false, R::Rock1, look([](Look& l) {
+             l.fps = 15; l.zoom = 0.85; l.swellPx = 1.5; l.noiseAmp = 14; })},
+        {"another bobber, 60 fps glints", false, R::Rock1, look([](Look& l) {
+             l.neighbour = true; l.fps = 60; l.glints = 3; })},
+        // Kept apart (sealed).
+        {"zoom 1.6x, rocking 1 px", true, R::Rock1, {1.6}},
+        {"zoom 0.6x, still", true, R::Still, {0.6}},
+        {"30 fps, rocking 2 px", true, R::Rock2, look([](Look& l) { l.fps = 30; })},
+        {"light flicker 12 %", true, R::Rock1, look([](Look& l) { l.flicker = 0.12; })},
+        {"dusk colours", true, R::Rock1, look([](Look& l) { l.lightFrom = l.lightTo = 0.75; l.warm = 20; })},
+        {"quick bobbing: 1.5 px, 0.6 s", true, R::Still, look([](Look& l) { l.rockPx = 1.5; l.rockMs = 600; })},
+        {"rain speckle", true, R::Rock1, look([](Look& l) { l.rain = 6; l.noiseAmp = 12; })},
+        {"yellow bobber, 20 fps", true, R::Rock2, look([](Look& l) {
+             l.colour = {230, 200, 40}; l.hueL = 18; l.hueH = 35; l.fps = 20; })},
     };
 }
-
-inline bool BiteHeldOut(pond::BiteStyle b) { return b == pond::BiteStyle::Jitter || b == pond::BiteStyle::Under; }
 
 }  // namespace sightscenes

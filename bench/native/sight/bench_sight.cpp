@@ -1,15 +1,17 @@
-// The sight cue on the pond's rendered pictures, per variant of the water and per bite style:
-// how many bites it sees and how soon, how often it calls a bite at rest, and what one pass
-// costs. Variants and bite styles the cue's numbers were chosen on are marked "tuned", the others
-// "held out" (see tests/native/sight_scenes.h).
-// Usage: bench_sight [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]   (defaults 30 and 120)
+// The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
+// bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
+// bite at rest, and what one pass costs. By default the variants and bites the cue was shaped on;
+// with --sealed the ones kept apart from that work (tests/native/sight_scenes.h, HELD_OUT.md).
+// Usage: bench_sight [--sealed] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]   (defaults 30 and 120)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_timing.h"
+#include "fishing/bite_rule.h"
 #include "tests/native/sight_scenes.h"
 #include "vision/sight_cue.h"
 
@@ -35,34 +37,41 @@ constexpr int kBiteWindowMs = 2000;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int casts = argc > 1 ? std::atoi(argv[1]) : 30;
-    const int restSeconds = argc > 2 ? std::atoi(argv[2]) : 120;
+    bool sealed = false;
+    std::vector<const char*> nums;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sealed") == 0) sealed = true;
+        else nums.push_back(argv[i]);
+    }
+    const int casts = nums.size() > 0 ? std::atoi(nums[0]) : 30;
+    const int restSeconds = nums.size() > 1 ? std::atoi(nums[1]) : 120;
     FishingSettings s;
     if (!sightscenes::LoadSampleFilter(SourceRoot(argv[0]), s)) {
         std::fprintf(stderr, "cannot read assets/config.ini beside the build tree\n");
         return 1;
     }
-    std::printf("sight cue on the pond's pictures: %d casts per cell (bite 1.5 to 4.5 s after the find),\n"
-                "%d s of rest per variant, a pass every %u ms, frames every 40 ms\n\n",
-                casts, restSeconds, kPassMs);
-    std::printf("%-28s %-9s %-8s %-9s %9s %10s %11s\n", "variant", "rest", "bite", "split", "detected",
-                "p50 (ms)", "p95 (ms)");
-    struct Rest { std::string name; bool heldOut; double cuesPerMin; int goneOnsets; double share; };
+    std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite 1.5 to 4.5 s after the find),\n"
+                "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start\n\n",
+                sealed ? "the sealed set" : "the set the cue was shaped on", casts, restSeconds, kPassMs,
+                BiteJudge::kPairWindowMs);
+    std::printf("%-32s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
+                "p95 (ms)");
+    struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share; };
     std::vector<Rest> rests;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
-        for (int b = 0; b < pond::kBiteStyles; ++b) {
-            const pond::BiteStyle bite = pond::BiteStyle(b);
-            int seen = 0;
+        for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
+            if ((v.sealed || b.sealed) != sealed) continue;
+            int seen = 0, paired = 0;
             std::vector<int> lat;
             for (int c = 0; c < casts; ++c) {
-                pond::Rng rng(uint64_t(c) * 31 + b * 7 + 1);
+                pond::Rng rng(uint64_t(c) * 31 + int(b.bite) * 7 + 1);
                 const int biteAt = 1500 + rng.range(0, 3000);
-                sightscenes::Cast cast(s, bite, v.rest, v.look, uint32_t(c * 13 + b + 1), biteAt);
+                sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), biteAt);
                 SightCue cue;
                 int first = -1;
                 for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
                     const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
-                    // A pulled-under bobber counts when it is gone: the judge pairs that with the splash.
+                    // A bobber that leaves counts when it is gone: the judge pairs that with the splash.
                     if (int(t) >= biteAt && (r.cue || r.gone)) {
                         first = int(t) - biteAt;
                         break;
@@ -70,20 +79,21 @@ int main(int argc, char** argv) {
                 }
                 if (first >= 0) {
                     ++seen;
+                    paired += first <= int(BiteJudge::kPairWindowMs);
                     lat.push_back(first);
                 }
             }
-            const bool held = v.heldOut || sightscenes::BiteHeldOut(bite);
-            std::printf("%-28s %-9s %-8s %-9s %8.1f%% %10.0f %11.0f\n", v.name, pond::RestStyleName(v.rest),
-                        pond::BiteStyleName(bite), held ? "held out" : "tuned", 100.0 * seen / casts,
-                        Percentile(lat, 0.5), Percentile(lat, 0.95));
+            std::printf("%-32s %-7s %-7s %8.1f%% %7.1f%% %9.0f %9.0f\n", v.name,
+                        v.look.rockMs ? "own" : pond::RestStyleName(v.rest), b.name, 100.0 * seen / casts,
+                        100.0 * paired / casts, Percentile(lat, 0.5), Percentile(lat, 0.95));
         }
+        if (v.sealed != sealed) continue;
         // A long rest: cue onsets and gone onsets (there must be none).
         int onsets = 0, gone = 0;
         double share = 0;  // the largest share of a limit the rest reached
         const int runs = std::max(1, restSeconds / 20);
         for (int k = 0; k < runs; ++k) {
-            sightscenes::Cast cast(s, pond::BiteStyle::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
+            sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
             SightCue cue;
             bool was = false, wasGone = false;
             for (uint32_t t = 0; t < 20000; t += kPassMs) {
@@ -96,16 +106,14 @@ int main(int argc, char** argv) {
                 wasGone = r.gone;
             }
         }
-        rests.push_back({v.name, v.heldOut, onsets / (runs * 20.0 / 60.0), gone, share});
+        rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share});
     }
-    std::printf("\n%-28s %-9s %16s %12s %18s\n", "at rest", "split", "false cues/min", "gone onsets",
-                "most of a limit");
+    std::printf("\n%-32s %16s %12s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit");
     for (const Rest& r : rests)
-        std::printf("%-28s %-9s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.heldOut ? "held out" : "tuned",
-                    r.cuesPerMin, r.goneOnsets, 100 * r.share);
+        std::printf("%-32s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share);
 
     // The cost of one pass on a 20 x 20 mask (the mask itself is the bite check's, built anyway).
-    sightscenes::Cast cast(s, pond::BiteStyle::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
+    sightscenes::Cast cast(s, sightscenes::Bite::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
     std::vector<cv::Mat> masks;
     for (uint32_t t = 0; t < 4000; t += 40) masks.push_back(cast.Mask(t).clone());
     SightCue cue;

@@ -10,6 +10,7 @@
 // --rules: instead, once per bite rule with and without the other angler, and once with a sound
 // device that hears nothing under 声音或画面 (the pond's default bite).
 // Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME] [--rules]   (default 150 s)
+// FW_POND_ARGS="..." in the environment adds pond options to every run.
 #include <windows.h>
 
 #include <cstdio>
@@ -76,6 +77,10 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
     args += plan.silent ? L" --splash-amp 0 --bg-amp 0" : L" --bg-amp 4000";
     if (plan.neighbour) args += L" --neighbour";
     if (plan.style) args += L" --bite-style " + std::wstring(plan.style, plan.style + std::strlen(plan.style));
+    // More pond options from FW_POND_ARGS (e.g. a steady landing delay, as a game has per player).
+    wchar_t extra[512];
+    const DWORD n = GetEnvironmentVariableW(L"FW_POND_ARGS", extra, 512);
+    if (n > 0 && n < 512) args += L" " + std::wstring(extra, n);
     PondProcess pond(args);
     if (!pond.Ok()) {
         std::printf("  %s: pond.exe did not start\n", plan.name);
