@@ -6,10 +6,12 @@
 // exactly as the bite check builds it.
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
-// slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Variants and
-// bites marked `sealed` are kept apart: neither the table test nor the default benchmark looks at
-// them, so they stay a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed`).
+// slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
+// and bite belongs to a set: set 1 the cue was shaped on; set 2 was kept apart while the cue was
+// shaped and measured once after (`bench_sight --sealed`), and is shaped on since; set 3 is kept
+// apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
+// trial of motion and water the cue was never shaped on (`bench_sight --sealed3`). A cell (a
+// variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -72,22 +74,31 @@ struct Look {
     int rain = 0;                  // rain streaks per frame
     double flicker = 0;            // the light jumps at random by up to this share per frame
     int warm = 0;                  // dusk colours: added to red, taken from blue
+    double rockDxShare = 0;        // the own rocking goes this share sideways as well (a diagonal)
+    // A band of rippled water across the bobber's lower part hides it (its top row at this many
+    // radii below the bobber's centre, rising and falling by bandPx over bandMs).
+    bool band = false;
+    double bandAtR = 0.1, bandPx = 1;
+    uint32_t bandMs = 3300;
 };
 constexpr uint32_t kRampMs = 6000;
 
+// The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
+constexpr int kShapedSet = 1, kSecondSet = 2, kSealedSet = 3;
+
 struct Variant {
     const char* name;
-    bool sealed;                   // kept apart until the cue's work is done
+    int set;
     pond::RestStyle rest;
     Look look;
 };
 
 // How a bite shows: the pond's four styles and motions of the scenes' own.
-enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch };
+enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop };
 struct BiteKind {
     const char* name;
     Bite bite;
-    bool sealed;
+    int set;
     int outOfSightMs;              // the bobber is out of sight this long after the bite's start (-1: never)
     bool leavesWindow = false;     // pulled far enough to leave the watched window after a while
 };
@@ -95,16 +106,20 @@ constexpr int kSinkMs = 600;
 constexpr int kDragMs = 500;
 inline std::vector<BiteKind> Bites() {
     return {
-        {"plunge", Bite::Plunge, false, -1},
-        {"jitter", Bite::Jitter, false, -1},
-        {"dip", Bite::Dip, false, -1},
-        {"under", Bite::Under, false, pond::kSinkMs},
-        {"drag", Bite::Drag, false, -1, true},      // pulled 6-10 px sideways over 0.5 s, stays there
-        {"sink", Bite::Sink, false, kSinkMs},       // shrinks and fades into the water over 0.6 s
-        {"2tap", Bite::DoubleTap, false, -1}, // two 2-px taps of 70 ms, 150 ms apart
-        {"lift", Bite::Lift, true, -1},       // a small lift: up 3 px and back within 0.45 s
-        {"nudge", Bite::Nudge, true, -1},     // a diagonal nudge of 3 px held 0.3 s
-        {"twitch", Bite::Twitch, true, -1},   // 1-px sideways twitches every frame for 0.4 s
+        {"plunge", Bite::Plunge, kShapedSet, -1},
+        {"jitter", Bite::Jitter, kShapedSet, -1},
+        {"dip", Bite::Dip, kShapedSet, -1},
+        {"under", Bite::Under, kShapedSet, pond::kSinkMs},
+        {"drag", Bite::Drag, kShapedSet, -1, true},      // pulled 6-10 px sideways over 0.5 s, stays there
+        {"sink", Bite::Sink, kShapedSet, kSinkMs},       // shrinks and fades into the water over 0.6 s
+        {"2tap", Bite::DoubleTap, kShapedSet, -1}, // two 2-px taps of 70 ms, 150 ms apart
+        {"lift", Bite::Lift, kSecondSet, -1},       // a small lift: up 3 px and back within 0.45 s
+        {"nudge", Bite::Nudge, kSecondSet, -1},     // a diagonal nudge of 3 px held 0.3 s
+        {"twitch", Bite::Twitch, kSecondSet, -1},   // 1-px sideways twitches every frame for 0.4 s
+        {"flick", Bite::Flick, kSealedSet, -1},     // 2 px sideways in one frame, held 120 ms, back
+        {"bob", Bite::Bob, kSealedSet, -1},         // down 2 px over 60 ms and up again over 60 ms
+        {"slowlift", Bite::SlowLift, kSealedSet, -1},  // up 2 px over 250 ms, held 400 ms, down over 300 ms
+        {"hop", Bite::Hop, kSealedSet, -1},         // three hops of 1.5 px up and left, 60 ms on, 60 ms off
     };
 }
 
@@ -186,6 +201,7 @@ public:
                     p[1] = cv::saturate_cast<uchar>(p[1] * light);
                     p[2] = cv::saturate_cast<uchar>(p[2] * light + look_.warm);
                 }
+        if (look_.band) Band(ft, f.radius, patch);
         mask_ = BuildColourMask(patch, 1, s_);
         return mask_;
     }
@@ -211,8 +227,9 @@ private:
         o.under = p.under;
         if (look_.rockMs > 0) {
             // A rocking of its own replaces the rest style's (the bite's part of the pose stays).
-            o.dy += (std::lround(look_.rockPx * std::sin(restMs * 2 * pond::kPi / look_.rockMs)) -
-                     pond::RestDy(rest_, restMs)) * z;
+            const double rock = look_.rockPx * std::sin(restMs * 2 * pond::kPi / look_.rockMs);
+            o.dy += (std::lround(rock) - pond::RestDy(rest_, restMs)) * z;
+            o.dx += std::lround(look_.rockDxShare * rock) * z;
         }
         if (look_.swellPx > 0) {
             const double a = restMs * 2 * pond::kPi / look_.swellMs;
@@ -255,6 +272,28 @@ private:
             case Bite::Twitch:
                 if (s < 400) o.dx += ((s / frameMs_) % 2 ? 1 : -1) * z;
                 break;
+            case Bite::Flick:
+                if (s < 120) o.dx -= 2 * z;
+                break;
+            case Bite::Bob: {
+                const double k = s < 60 ? s / 60.0 : s < 120 ? 1 - (s - 60) / 60.0 : 0;
+                o.dy += std::round(2 * k) * z;
+                break;
+            }
+            case Bite::SlowLift: {
+                double k = 0;
+                if (s < 250) k = s / 250.0;
+                else if (s < 650) k = 1;
+                else if (s < 950) k = 1 - (s - 650) / 300.0;
+                o.dy -= std::round(2 * k) * z;
+                break;
+            }
+            case Bite::Hop:
+                if (s < 360 && s % 120 < 60) {
+                    o.dx -= 1.5 * z;
+                    o.dy -= 1.5 * z;
+                }
+                break;
             default:
                 break;
         }
@@ -278,6 +317,25 @@ private:
                 p = pond::Blend(p, {170, 180, 190}, 0.6);
             }
         }
+    }
+
+    // A band of rippled water over the lower part of our bobber: rows of the water's colour with
+    // a light crest, its top rising and falling slowly.
+    void Band(uint32_t ft, double radius, cv::Mat& patch) const {
+        const double top = kPatchSize / 2.0 + look_.bandAtR * radius +
+                           look_.bandPx * std::sin((ft + restPhase_) * 2 * pond::kPi / look_.bandMs);
+        const int y0 = std::max(0, int(std::lround(top)));
+        const int y1 = std::min(patch.rows, y0 + int(std::lround(0.6 * radius)) + 2);
+        pond::Rng r(uint64_t(seed_) * 5113u + ft / frameMs_ + 7);
+        const pond::Rgb w = pond::kWaterNear;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < patch.cols; ++x) {
+                const int crest = y == y0 ? 40 : 0, n = r.range(-6, 6);
+                cv::Vec4b& p = patch.at<cv::Vec4b>(y, x);
+                p[0] = cv::saturate_cast<uchar>(w.b + crest + n);
+                p[1] = cv::saturate_cast<uchar>(w.g + crest + n);
+                p[2] = cv::saturate_cast<uchar>(w.r + crest + n);
+            }
     }
 
     // Every 3 s another angler's bobber lands about three bobbers' widths from ours (its rim well
@@ -318,33 +376,44 @@ inline std::vector<Variant> Variants() {
     using R = pond::RestStyle;
     auto look = [](auto&& set) { Look l; set(l); return l; };
     return {
-        {"still", false, R::Still, {}},
-        {"rocking 1 px", false, R::Rock1, {}},
-        {"rocking 2 px", false, R::Rock2, {}},
-        {"zoom 0.7x, rocking 1 px", false, R::Rock1, {0.7}},
-        {"zoom 1.4x, rocking 2 px", false, R::Rock2, {1.4}},
-        {"dusk: light 1.0 -> 0.6", false, R::Rock1, {1.0, 1.0, 0.6}},
-        {"glare: light 1.0 -> 1.3", false, R::Rock1, {1.0, 1.0, 1.3}},
-        {"rough water (noise 20)", false, R::Rock2, {1.0, 1.0, 1.0, 20}},
-        {"another bobber near ours", false, R::Rock1, {1.0, 1.0, 1.0, 8, true}},
-        {"blue bobber, blue water", false, R::Rock1, look([](Look& l) {
+        {"still", kShapedSet, R::Still, {}},
+        {"rocking 1 px", kShapedSet, R::Rock1, {}},
+        {"rocking 2 px", kShapedSet, R::Rock2, {}},
+        {"zoom 0.7x, rocking 1 px", kShapedSet, R::Rock1, {0.7}},
+        {"zoom 1.4x, rocking 2 px", kShapedSet, R::Rock2, {1.4}},
+        {"dusk: light 1.0 -> 0.6", kShapedSet, R::Rock1, {1.0, 1.0, 0.6}},
+        {"glare: light 1.0 -> 1.3", kShapedSet, R::Rock1, {1.0, 1.0, 1.3}},
+        {"rough water (noise 20)", kShapedSet, R::Rock2, {1.0, 1.0, 1.0, 20}},
+        {"another bobber near ours", kShapedSet, R::Rock1, {1.0, 1.0, 1.0, 8, true}},
+        {"blue bobber, blue water", kShapedSet, R::Rock1, look([](Look& l) {
              l.colour = {40, 90, 230}; l.hueL = 100; l.hueH = 125; })},
-        {"waves, slow drift", false, R::Rock1, look([](Look& l) {
+        {"waves, slow drift", kShapedSet, R::Rock1, look([](Look& l) {
              l.swellPx = 1.5; l.noiseAmp = 14; l.driftPx = 4; l.driftPxPerS = 1.2; })},
-        {"15 fps, zoom 0.85x, waves", false, R::Rock1, look([](Look& l) {
+        {"15 fps, zoom 0.85x, waves", kShapedSet, R::Rock1, look([](Look& l) {
              l.fps = 15; l.zoom = 0.85; l.swellPx = 1.5; l.noiseAmp = 14; })},
-        {"another bobber, 60 fps glints", false, R::Rock1, look([](Look& l) {
+        {"another bobber, 60 fps glints", kShapedSet, R::Rock1, look([](Look& l) {
              l.neighbour = true; l.fps = 60; l.glints = 3; })},
-        // Kept apart (sealed).
-        {"zoom 1.6x, rocking 1 px", true, R::Rock1, {1.6}},
-        {"zoom 0.6x, still", true, R::Still, {0.6}},
-        {"30 fps, rocking 2 px", true, R::Rock2, look([](Look& l) { l.fps = 30; })},
-        {"light flicker 12 %", true, R::Rock1, look([](Look& l) { l.flicker = 0.12; })},
-        {"dusk colours", true, R::Rock1, look([](Look& l) { l.lightFrom = l.lightTo = 0.75; l.warm = 20; })},
-        {"quick bobbing: 1.5 px, 0.6 s", true, R::Still, look([](Look& l) { l.rockPx = 1.5; l.rockMs = 600; })},
-        {"rain speckle", true, R::Rock1, look([](Look& l) { l.rain = 6; l.noiseAmp = 12; })},
-        {"yellow bobber, 20 fps", true, R::Rock2, look([](Look& l) {
+        // Kept apart while the cue was first shaped, measured once after; shaped on since.
+        {"zoom 1.6x, rocking 1 px", kSecondSet, R::Rock1, {1.6}},
+        {"zoom 0.6x, still", kSecondSet, R::Still, {0.6}},
+        {"30 fps, rocking 2 px", kSecondSet, R::Rock2, look([](Look& l) { l.fps = 30; })},
+        {"light flicker 12 %", kSecondSet, R::Rock1, look([](Look& l) { l.flicker = 0.12; })},
+        {"dusk colours", kSecondSet, R::Rock1, look([](Look& l) { l.lightFrom = l.lightTo = 0.75; l.warm = 20; })},
+        {"quick bobbing: 1.5 px, 0.6 s", kSecondSet, R::Still, look([](Look& l) { l.rockPx = 1.5; l.rockMs = 600; })},
+        {"rain speckle", kSecondSet, R::Rock1, look([](Look& l) { l.rain = 6; l.noiseAmp = 12; })},
+        {"yellow bobber, 20 fps", kSecondSet, R::Rock2, look([](Look& l) {
              l.colour = {230, 200, 40}; l.hueL = 18; l.hueH = 35; l.fps = 20; })},
+        // Kept apart (sealed) now.
+        {"zoom 1.3x, 24 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) { l.zoom = 1.3; l.fps = 24; })},
+        {"zoom 0.75x, light 1.1 -> 0.7", kSealedSet, R::Rock2, look([](Look& l) {
+             l.zoom = 0.75; l.lightFrom = 1.1; l.lightTo = 0.7; })},
+        {"diagonal rocking 2 px, 1.8 s", kSealedSet, R::Still, look([](Look& l) {
+             l.rockPx = 2; l.rockMs = 1800; l.rockDxShare = 0.8; })},
+        {"ripple band over the lower half", kSealedSet, R::Rock1, look([](Look& l) { l.band = true; })},
+        {"24 fps, rough water, rocking 2 px", kSealedSet, R::Rock2, look([](Look& l) {
+             l.fps = 24; l.noiseAmp = 16; })},
+        {"zoom 1.2x, waves 1 px, glints", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.2; l.swellPx = 1; l.swellMs = 2000; l.noiseAmp = 12; l.glints = 2; })},
     };
 }
 

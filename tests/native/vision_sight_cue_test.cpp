@@ -266,11 +266,12 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
     FishingSettings s;
     ASSERT_TRUE(sightscenes::LoadSampleFilter(FW_SOURCE_DIR, s)) << "assets/config.ini not readable";
     constexpr uint32_t kPass = 5, kQuietMs = 15000, kWindowMs = 1000;
-    // Of the sealed variants, those on which every bite of the set above was seen in the benchmark.
+    // Of set 2's variants, those on which every bite of set 1 was seen in the benchmark.
     const std::set<std::string> sealedPassed = {"zoom 1.6x, rocking 1 px", "zoom 0.6x, still", "light flicker 12 %",
                                                 "dusk colours", "quick bobbing: 1.5 px, 0.6 s", "rain speckle"};
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
-        if (v.sealed && !sealedPassed.count(v.name)) continue;
+        if (v.set == sightscenes::kSealedSet) continue;  // kept apart for the benchmark
+        if (v.set == sightscenes::kSecondSet && !sealedPassed.count(v.name)) continue;
         SCOPED_TRACE(v.name);
         {
             sightscenes::Cast rest(s, sightscenes::Bite::Plunge, v.rest, v.look, 77, -1);
@@ -289,7 +290,7 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
         }
         std::string line = std::string("  ") + v.name + ":";
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
-            if (b.sealed) continue;
+            if (b.set != sightscenes::kShapedSet) continue;
             // A double tap of 1.7 px, one picture each at 15 fps, is no faster and no larger than
             // these waves' own motion: the cue misses about a quarter of them (the benchmark
             // shows how many), so the cell is not asserted.

@@ -1,8 +1,11 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
-// bite at rest, and what one pass costs. By default the variants and bites the cue was shaped on;
-// with --sealed the ones kept apart from that work (tests/native/sight_scenes.h, HELD_OUT.md).
-// Usage: bench_sight [--sealed] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]   (defaults 30 and 120)
+// bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 and
+// 2); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// the cells of set 3, kept apart from all work on the cue (tests/native/sight_scenes.h,
+// HELD_OUT.md). A variant's rest rows are shown with the cells of its own set.
+// Usage: bench_sight [--sealed|--sealed3] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
+//        (defaults 30 and 120)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +40,17 @@ constexpr int kBiteWindowMs = 2000;
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool sealed = false;
+    // The sets shown: [lo, hi].
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kSecondSet;
     std::vector<const char*> nums;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sealed") == 0) sealed = true;
+        if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
+        else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kSealedSet;
         else nums.push_back(argv[i]);
     }
+    const char* title = lo == sightscenes::kSealedSet ? "set 3, kept apart"
+                        : lo == hi                    ? "set 2, measured once while kept apart"
+                                                      : "the sets the cue was shaped on";
     const int casts = nums.size() > 0 ? std::atoi(nums[0]) : 30;
     const int restSeconds = nums.size() > 1 ? std::atoi(nums[1]) : 120;
     FishingSettings s;
@@ -52,7 +60,7 @@ int main(int argc, char** argv) {
     }
     std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite 1.5 to 4.5 s after the find),\n"
                 "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start\n\n",
-                sealed ? "the sealed set" : "the set the cue was shaped on", casts, restSeconds, kPassMs,
+                title, casts, restSeconds, kPassMs,
                 BiteJudge::kPairWindowMs);
     std::printf("%-32s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
@@ -60,7 +68,8 @@ int main(int argc, char** argv) {
     std::vector<Rest> rests;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
-            if ((v.sealed || b.sealed) != sealed) continue;
+            const int set = std::max(v.set, b.set);
+            if (set < lo || set > hi) continue;
             int seen = 0, paired = 0;
             std::vector<int> lat;
             for (int c = 0; c < casts; ++c) {
@@ -87,7 +96,7 @@ int main(int argc, char** argv) {
                         v.look.rockMs ? "own" : pond::RestStyleName(v.rest), b.name, 100.0 * seen / casts,
                         100.0 * paired / casts, Percentile(lat, 0.5), Percentile(lat, 0.95));
         }
-        if (v.sealed != sealed) continue;
+        if (v.set < lo || v.set > hi) continue;
         // A long rest: cue onsets and gone onsets (there must be none).
         int onsets = 0, gone = 0;
         double share = 0;  // the largest share of a limit the rest reached
