@@ -96,6 +96,53 @@ int SightCue::RecentPixels(uint32_t tickMs) const {
     return most;
 }
 
+// Where our spot went within the last kMoveMs: from the newest place at least kMoveMs old (and
+// not much older, so a gap in the passes does not pass for travel) to now.
+bool SightCue::Move(uint32_t tickMs, cv::Point2d now, cv::Point2d* d) const {
+    for (int i = 0; i < count_; ++i) {
+        const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        const uint32_t age = tickMs - s.tick;
+        if (age < kMoveMs) continue;
+        if (age > kMoveMs + kStepMs) return false;
+        *d = now - s.at;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// The axes of the envelope: kAxes directions over half a turn (a displacement and its opposite
+// count alike: a rocking goes both ways).
+const cv::Point2d& Axis(int k) {
+    static const struct Axes {
+        cv::Point2d a[SightCue::kAxes];
+        Axes() {
+            for (int i = 0; i < SightCue::kAxes; ++i) {
+                const double t = i * 3.14159265358979 / SightCue::kAxes;
+                a[i] = cv::Point2d(std::cos(t), std::sin(t));
+            }
+        }
+    } axes;
+    return axes.a[k];
+}
+}  // namespace
+
+// How far a displacement leaves the rest's envelope: its largest extent along any axis against
+// that axis' limit (kMoveFactor times the rest's own extent, at least kMoveFloorR radii).
+double SightCue::MoveShare(cv::Point2d d) const {
+    double most = 0;
+    for (int k = 0; k < kAxes; ++k) {
+        const double along = std::fabs(d.dot(Axis(k)));
+        const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * envelope_[k]);
+        most = std::max(most, along / limit);
+    }
+    return most;
+}
+
+void SightCue::TeachMove(cv::Point2d d) {
+    for (int k = 0; k < kAxes; ++k) envelope_[k] = std::max(envelope_[k], std::fabs(d.dot(Axis(k))));
+}
+
 // A place at rest joins the span while the rest is settling; afterwards the span keeps its size
 // and moves towards a place outside it by at most kFollowR radii a second.
 void SightCue::Teach(const Sample& s) {
@@ -157,7 +204,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
-        const Sample s{tickMs, at, pixels, speed, true, true};
+        cv::Point2d d;
+        const bool hasMove = Move(tickMs, at, &d);
+        if (hasMove) TeachMove(d);
+        const Sample s{tickMs, at, pixels, speed, d, hasMove, true, true};
         Teach(s);
         Push(s);
         ++learnt_;
@@ -198,6 +248,14 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
+    cv::Point2d move;
+    const bool hasMove = Move(tickMs, at, &move);
+    r.moveShare = hasMove ? MoveShare(move) : 0;
+    // A displacement outside the rest's envelope: a direction it never went, or farther than it
+    // went. For a rocking period from the find the envelope is still being learnt (the first
+    // passes may have seen only part of a rocking): its own departures teach it instead.
+    const bool settled = tickMs - firstTick_ >= kSettleMs;
+    const bool moved = settled && r.moveShare > 1;
     // Past the limits, not at them: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
     // Larger and faster at once: each short of its limit, together past them.
@@ -206,9 +264,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // noise; a place outside the rest or a lost area can be (a rim cut by a glint or a raindrop),
     // so unless it is far past its limit it waits: every new picture must still show it (a place
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
-    const bool sure = fast || r.reachPx >= kSureFactor * reachLimit;
-    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast;
-    const bool departs = far || loss || fast;
+    const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast || (settled && r.moveShare >= kKeepShare);
+    const bool departs = far || loss || fast || moved;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
     // passes come), and a picture keeps the verdict it had.
     const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
@@ -232,7 +290,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Push({tickMs, at, pixels, r.speedPx, !departs && r.reachPx < kTeachShare * reachLimit, false});
+    Push({tickMs, at, pixels, r.speedPx, move, hasMove, !departs && r.reachPx < kTeachShare * reachLimit, false});
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     for (int i = count_ - 1; i >= 0; --i) {
@@ -245,6 +303,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
+        if (s.hasMove) TeachMove(s.move);
         Teach(s);
     }
     return r;

@@ -33,6 +33,13 @@
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
+//       move:   where the spot went within the last kMoveMs (a displacement, with its direction),
+//               against the envelope of the displacements the rest itself made in as long: the
+//               rest's largest extent along each of kAxes directions (its own axis of rocking, the
+//               swell's slant, and the directions it never used), times kMoveFactor, never below
+//               kMoveFloorR radii. A rocking goes up and down along its axis, one step at a time;
+//               a small lift, a sideways flick or a diagonal nudge leaves that envelope even where
+//               its path is no longer than the rocking's and its place is inside the rest's span;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
@@ -70,6 +77,7 @@ struct SightReading {
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
     double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
+    double moveShare = 0;  // the displacement within kMoveMs against the rest's envelope (1: at its limit)
 };
 
 class SightCue {
@@ -96,6 +104,15 @@ public:
     static constexpr double kRestFactor = 1.5;
     static constexpr double kSpeedFloorR = 0.55;
     static constexpr double kReachFloorR = 0.8;
+    // The displacement window of the move measure (two frames of a slow game), the directions
+    // along which the rest's envelope is kept, and its floor (in radii).
+    // The rest is often the sum of motions of its own (a rocking, a swell, a drift), each stepping
+    // a whole pixel now and then: two such steps may fall in one window, so the limit along an
+    // axis is kMoveFactor times the rest's extent there.
+    static constexpr uint32_t kMoveMs = 80;
+    static constexpr int kAxes = 8;
+    static constexpr double kMoveFloorR = 0.3;
+    static constexpr double kMoveFactor = 2.0;
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
     static constexpr double kLossShare = 0.6;
     static constexpr uint32_t kLossMs = 150;
@@ -129,6 +146,8 @@ private:
         cv::Point2d at;
         int pixels;
         double speed;
+        cv::Point2d move;  // the displacement within kMoveMs (valid when hasMove)
+        bool hasMove;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
     };
@@ -146,6 +165,9 @@ private:
     double Outside(cv::Point2d p) const;
     double Speed(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
+    bool Move(uint32_t tickMs, cv::Point2d now, cv::Point2d* d) const;
+    double MoveShare(cv::Point2d d) const;
+    void TeachMove(cv::Point2d d);
     void Teach(const Sample& s);
     void Push(const Sample& s);
 
@@ -161,6 +183,7 @@ private:
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
+    double envelope_[kAxes] = {};  // the rest's largest displacement within kMoveMs along each axis
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
     bool missing_ = false;

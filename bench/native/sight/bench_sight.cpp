@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                 onsets += r.cue && !was;
                 gone += r.gone && !wasGone;
                 if (r.ready && r.speedLimitPx > 0)
-                    share = std::max({share, r.speedPx / r.speedLimitPx, r.reachPx / r.reachLimitPx});
+                    share = std::max({share, r.speedPx / r.speedLimitPx, r.reachPx / r.reachLimitPx, r.moveShare});
                 was = r.cue;
                 wasGone = r.gone;
             }
