@@ -265,7 +265,11 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // so unless it is far past its limit it waits: every new picture must still show it (a place
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
-    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast || (settled && r.moveShare >= kKeepShare);
+    // A displacement stays while the spot has not gone back to where it set out from (a lift that
+    // holds at its height keeps its departure though its last kMoveMs show no travel).
+    const bool awayFromOrigin = pending_ && pendingMoved_ && MoveShare(at - pendingFrom_) >= kKeepShare;
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast ||
+                       (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
     const bool departs = far || loss || fast || moved;
     // A pass often sees the picture the pass before saw (the game draws more slowly than the
     // passes come), and a picture keeps the verdict it had.
@@ -283,6 +287,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     } else if (!pending_ && departs) {
         pending_ = true;
         pendingSince_ = tickMs;
+        pendingMoved_ = moved;
+        pendingFrom_ = at - move;
     }
     if (r.cue) {
         cued_ = true;

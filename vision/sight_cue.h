@@ -193,6 +193,8 @@ private:
     bool cueOn_ = false;           // the previous pass was a cue
     bool pending_ = false;         // a small departure waits for the next picture
     uint32_t pendingSince_ = 0;
+    bool pendingMoved_ = false;    // ... by a displacement, from this place
+    cv::Point2d pendingFrom_;
     cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
     int lastPixels_ = 0;
     Sample ring_[kRing];
