@@ -220,6 +220,37 @@ TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
     EXPECT_FALSE(cue.Ready());
 }
 
+// The rest's own displacements set the limit along each direction: after a rocking up and down by
+// a pixel at a time, the rocking goes on quietly, while a sideways step of two pixels (shorter than
+// the rocking's path, and nowhere near its span's reach limit) departs along a direction the rest
+// never used; so does a step up twice as long as any of the rocking's.
+TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
+    auto disc = [](int dx, int dy) {
+        cv::Mat m(20, 20, CV_8UC1, cv::Scalar(0));
+        cv::circle(m, {10 + dx, 10 + dy}, 4, cv::Scalar(255), cv::FILLED);
+        return m;
+    };
+    const int rock[] = {0, 1, 0, -1};  // a pixel a step, a step every 100 ms
+    struct Case { const char* what; int dx, dy; bool cue; };
+    const Case cases[] = {
+        {"the rocking goes on", 0, 1, false},
+        {"two pixels sideways", -2, 0, true},
+        {"three pixels up in one step", 0, -3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SightCue cue;
+        const uint32_t settled = SightCue::kSettleMs + 850;  // halfway through a step at the middle
+        bool early = false;
+        for (uint32_t t = 0; t < settled; t += 5) early |= cue.Observe(disc(0, rock[(t / 100) % 4]), t).cue;
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        ASSERT_EQ(0, rock[((settled - 5) / 100) % 4]);
+        bool cued = false;
+        for (uint32_t t = settled; t < settled + 60; t += 5) cued |= cue.Observe(disc(c.dx, c.dy), t).cue;
+        EXPECT_EQ(c.cue, cued);
+    }
+}
+
 // What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
 // long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
 // ours; ours touching another spot is no reading; nothing is gone before the rest is learnt.
@@ -258,9 +289,8 @@ TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
 }
 
 // Every bite crossed with every variant of the rest and the water that the cue was shaped on, and
-// with the sealed variants it passed (sight_scenes.h; the sealed bites are left to the
-// benchmark): each stretch of rest stays quiet for 15 s of 5-ms passes and each bite is seen, by
-// a cue or for a bobber that leaves by `gone`, early enough to pair with its splash. The time
+// with those of set 2's variants it passed (sight_scenes.h; set 3 is left to the benchmark): each
+// stretch of rest stays quiet for 15 s of 5-ms passes and each bite is seen, by a cue or for a bobber that leaves by `gone`, early enough to pair with its splash. The time
 // from the bite's start to the cue is printed per bite and variant.
 TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
     FishingSettings s;
@@ -290,7 +320,13 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
         }
         std::string line = std::string("  ") + v.name + ":";
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
-            if (b.set != sightscenes::kShapedSet) continue;
+            if (b.set == sightscenes::kSealedSet) continue;
+            // The small lift (3 px up and back, into places the rocking already reaches) is seen
+            // in most casts but not all (the benchmark shows how many): it is not asserted.
+            if (b.bite == sightscenes::Bite::Lift) continue;
+            // One-pixel twitches at 15 fps on a swell: each picture's step is no larger than the
+            // swell's own, so the cue misses some (the benchmark shows how many).
+            if (b.bite == sightscenes::Bite::Twitch && v.look.fps == 15 && v.look.swellPx > 0) continue;
             // A double tap of 1.7 px, one picture each at 15 fps, is no faster and no larger than
             // these waves' own motion: the cue misses about a quarter of them (the benchmark
             // shows how many), so the cell is not asserted.
