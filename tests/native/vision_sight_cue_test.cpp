@@ -10,7 +10,6 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -288,20 +287,16 @@ TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
     }
 }
 
-// Every bite crossed with every variant of the rest and the water that the cue was shaped on, and
-// with those of set 2's variants it passed (sight_scenes.h; set 3 is left to the benchmark): each
+// Every bite crossed with every variant of the rest and the water that the cue was shaped on
+// (sets 1 and 2 of sight_scenes.h; set 3 is left to the benchmark): each
 // stretch of rest stays quiet for 15 s of 5-ms passes and each bite is seen, by a cue or for a bobber that leaves by `gone`, early enough to pair with its splash. The time
 // from the bite's start to the cue is printed per bite and variant.
 TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
     FishingSettings s;
     ASSERT_TRUE(sightscenes::LoadSampleFilter(FW_SOURCE_DIR, s)) << "assets/config.ini not readable";
     constexpr uint32_t kPass = 5, kQuietMs = 15000, kWindowMs = 1000;
-    // Of set 2's variants, those on which every bite of set 1 was seen in the benchmark.
-    const std::set<std::string> sealedPassed = {"zoom 1.6x, rocking 1 px", "zoom 0.6x, still", "light flicker 12 %",
-                                                "dusk colours", "quick bobbing: 1.5 px, 0.6 s", "rain speckle"};
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
         if (v.set == sightscenes::kSealedSet) continue;  // kept apart for the benchmark
-        if (v.set == sightscenes::kSecondSet && !sealedPassed.count(v.name)) continue;
         SCOPED_TRACE(v.name);
         {
             sightscenes::Cast rest(s, sightscenes::Bite::Plunge, v.rest, v.look, 77, -1);
