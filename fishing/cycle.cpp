@@ -79,10 +79,12 @@ void ShowCounters(const FishingRunState& run,
     } while (0)
 
 // Opens a gesture `name` that holds the input lock to the end of the enclosing block (on every
-// way out of it). A stop while waiting ends the run's step like FW_LIVE.
+// way out of it). A stop while waiting ends the run's step like FW_LIVE. A patient gesture waits
+// for the lock as long as it takes; an impatient one gives up after `waitMs` and leaves `name`
+// empty, for the caller to act on.
 #define FW_GESTURE(name, waitMs, patient)                                          \
     std::optional<HeldInput> name;                                                 \
-    if (BeginGesture(name, waitMs, patient) != GestureStart::Ready) {              \
+    if (BeginGesture(name, waitMs, patient) == GestureStart::Stopped) {            \
         *end = CycleEnd::Stopped;                                                  \
         return Step::End;                                                          \
     }
@@ -460,10 +462,8 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     {
         // The move onto the bobber and the click with its modifier: one gesture, so no other
         // panel's move can come between them. The fish waits only so long for the lock.
-        std::optional<HeldInput> g;
-        const GestureStart gs = BeginGesture(g, kLootLockWaitMs, false);
-        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
-        if (gs == GestureStart::Busy) return LootGivenUp(end);
+        FW_GESTURE(g, kLootLockWaitMs, false);
+        if (!g) return LootGivenUp(end);
         FW_LIVE();
         host_.ActivateGameWindow();
         FW_LIVE();
@@ -492,10 +492,8 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     {
         // The move aside (and the player's window and cursor given back): a gesture of its own,
         // left out when another panel holds the lock too long.
-        std::optional<HeldInput> g;
-        const GestureStart gs = BeginGesture(g, kAsideLockWaitMs, false);
-        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
-        if (gs == GestureStart::Ready) {
+        FW_GESTURE(g, kAsideLockWaitMs, false);
+        if (g) {
             const CyclePoint from = host_.GetCursorPos();
             FW_LIVE();
             host_.MoveCursorTo(from, {Sum(game.left, kParkOffset), Sum(game.top, kParkOffset)},
@@ -519,10 +517,8 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     const int32_t wait = s_.m_iWaitTime;
     FW_SLEEP(wait > 0 ? static_cast<uint32_t>(wait) : 0u);
     if (!s_.m_bSaveMouse) {
-        std::optional<HeldInput> g;
-        const GestureStart gs = BeginGesture(g, kAsideLockWaitMs, false);
-        if (gs == GestureStart::Stopped) { *end = CycleEnd::Stopped; return Step::End; }
-        if (gs == GestureStart::Ready) {
+        FW_GESTURE(g, kAsideLockWaitMs, false);
+        if (g) {
             const CyclePoint from = host_.GetCursorPos();
             FW_LIVE();
             host_.MoveCursorTo(from, {Sum(game.right, -kCornerInset), Sum(game.bottom, -kCornerInset)},
