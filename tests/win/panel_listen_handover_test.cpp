@@ -78,3 +78,34 @@ TEST_F(PanelListenHandover, StartAndStopWhileListenClosesLeaveThePanelReady) {
     EXPECT_TRUE(Idle()) << "开始钓鱼 " << p.IsEnabled(kStart) << ", 结束钓鱼 " << p.IsEnabled(kStop);
     EXPECT_FALSE(p.AnyMessageBox());
 }
+
+TEST_F(PanelListenHandover, StartPressedTwiceRunsOneWorker) {
+    // Two presses of "开始钓鱼" posted back to back, as a hurried double click: the panel takes the
+    // second before it has drawn the first's result.
+    p.Click(kStart);
+    p.Click(kStart);
+    ASSERT_TRUE(p.Sync());
+    EXPECT_FALSE(p.AnyMessageBox()) << e2e::Utf8(PanelDriver::MessageBoxText(p.WaitForMessageBox(0)));
+    EXPECT_FALSE(p.IsEnabled(kStart));
+    EXPECT_TRUE(p.IsEnabled(kStop));
+
+    // One worker casts again only once its cast is over; a second worker would cast while the
+    // first one's bobber is still on its way ("prev=waiting" in the pond's log).
+    ASSERT_TRUE(WaitUntil([&] { return pond->Count("cast") >= 2; }, 60000))
+        << "casts seen by the pond: " << pond->Count("cast");
+    Do(kStop);
+    ASSERT_TRUE(Idle()) << "开始钓鱼 " << p.IsEnabled(kStart) << ", 结束钓鱼 " << p.IsEnabled(kStop);
+    for (const auto& e : pond->Events()) {
+        if (PondProcess::Field(e, "event") != "cast") continue;
+        EXPECT_NE("waiting", PondProcess::Field(e, "prev")) << "a cast came before the last one's bobber landed";
+    }
+
+    // And the next start fishes as usual.
+    const int castsBefore = pond->Count("cast");
+    Do(kStart);
+    EXPECT_TRUE(WaitUntil([&] { return pond->Count("cast") > castsBefore; }, 30000))
+        << "no cast reached the pond after 开始钓鱼";
+    Do(kStop);
+    EXPECT_TRUE(Idle()) << "开始钓鱼 " << p.IsEnabled(kStart) << ", 结束钓鱼 " << p.IsEnabled(kStop);
+    EXPECT_FALSE(p.AnyMessageBox());
+}
