@@ -22,6 +22,11 @@ constexpr int kFindHalfBox = 10;
 // A new spot this close (pixels, on both axes) to our bobber's first find is our bobber again,
 // rocking on the water; anything further is another angler's.
 constexpr int kOwnBobberReach = 8;
+// Between two pictures of the landing watch a bobber moves by less than this (a bite pulls it by
+// about its radius); a spot of before the cast that seems to have moved further was taken out and
+// another one landed there. In pixels at least, and in units of the spot's radius.
+constexpr double kStepFloor = 5.0;
+constexpr double kStepRadii = 1.2;
 
 // An element radius outside the panel's range must not reach OpenCV as a negative size.
 // An element radius from the settings. Beyond rows + cols an ellipse already covers the whole
@@ -123,6 +128,7 @@ bool ContourCentroid(const std::vector<cv::Point>& contour, int& x, int& y) {
 
 bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
     state.m_arrPreCastSpots.clear();
+    state.m_arrPreCastTracks.clear();
     cv::Mat mask = BuildColourMask(beforeCast, 3, s);
     if (mask.empty()) return false;
     bool found = false;
@@ -131,6 +137,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         state.m_arrPreCastSpots.emplace_back(x, y);
+        state.m_arrPreCastTracks.push_back({cv::Point(x, y), std::sqrt(area / CV_PI), false});
         found = true;
     });
     return found;
@@ -143,20 +150,44 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     auto near = [](cv::Point a, cv::Point b) {
         return std::abs(a.x - b.x) <= kOwnBobberReach && std::abs(a.y - b.y) <= kOwnBobberReach;
     };
-    // The new spots of this picture: not near a spot of before the cast, nor near a bobber that
-    // landed in this cast and was told apart as another angler's.
-    std::vector<cv::Point> fresh;
+    std::vector<cv::Point> spots;
     ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
-        if (!ContourCentroid(c, x, y)) return;
-        const cv::Point at(x, y);
-        for (const cv::Point& old : state.m_arrPreCastSpots)
-            if (near(at, old)) return;
-        for (const cv::Point& other : state.m_arrOthers)
-            if (near(at, other)) return;
-        fresh.push_back(at);
+        if (ContourCentroid(c, x, y)) spots.emplace_back(x, y);
     });
+    // Follow the spots of before the cast: each is the nearest spot within reach of its place, or
+    // has left the water.
+    for (size_t i = 0; i < state.m_arrPreCastTracks.size() && i < state.m_arrPreCastSpots.size(); ++i) {
+        BobberState::PreCastTrack& t = state.m_arrPreCastTracks[i];
+        if (t.gone) continue;
+        const cv::Point place = state.m_arrPreCastSpots[i];
+        const cv::Point* seen = nullptr;
+        double best = 0;
+        for (const cv::Point& p : spots) {
+            if (!near(p, place)) continue;
+            const double d = cv::norm(p - t.last);
+            if (!seen || d < best) { seen = &p; best = d; }
+        }
+        if (!seen || best > std::max(kStepFloor, kStepRadii * t.radius)) t.gone = true;
+        else t.last = *seen;
+    }
+    // The new spots of this picture: not near a spot of before the cast that is still out (nor at
+    // the very place of one that left), nor near a bobber that landed in this cast and was told
+    // apart as another angler's.
+    std::vector<cv::Point> fresh;
+    for (const cv::Point& at : spots) {
+        bool old = false;
+        for (size_t i = 0; i < state.m_arrPreCastSpots.size() && !old; ++i) {
+            const cv::Point place = state.m_arrPreCastSpots[i];
+            const bool gone = i < state.m_arrPreCastTracks.size() && state.m_arrPreCastTracks[i].gone;
+            old = gone ? std::abs(at.x - place.x) <= kSameSpotDistance && std::abs(at.y - place.y) <= kSameSpotDistance
+                       : near(at, place);
+        }
+        for (const cv::Point& other : state.m_arrOthers)
+            if (near(at, other)) old = true;
+        if (!old) fresh.push_back(at);
+    }
     // One candidate place at a time, kept while it shows in picture after picture; known once it
     // showed twice. `ignore`: the place already known, which is no candidate. `ms`: when the
     // candidate first showed.

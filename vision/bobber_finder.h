@@ -43,6 +43,16 @@ struct BobberState {
     // Centroids of the colour spots seen before the cast (worker thread only). Kept as points,
     // not packed x * 10000 + y, so no image size limits the comparison.
     std::vector<cv::Point> m_arrPreCastSpots;
+    // The same spots as the landing watch follows them through the cast (worker thread only):
+    // where each was last seen, its size, and whether it has left the water since. Another
+    // angler's bobber can be taken out just before ours lands at that very place; kept as it
+    // was before the cast, it would hide our landing for the whole watch.
+    struct PreCastTrack {
+        cv::Point last;
+        double radius = 0;
+        bool gone = false;
+    };
+    std::vector<PreCastTrack> m_arrPreCastTracks;
     // Where the first new spot after the cast was (worker thread only). That one is our bobber:
     // a spot of the same colour that turns up anywhere else later is another angler's bobber
     // and is never averaged into our box.
@@ -104,8 +114,12 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 
 // Watches the water between the cast and the search (`sinceCastMs` after the cast key), so that
 // "first" means first to land: the first new spot (as FindBobber sees spots, and further than
-// kOwnBobberReach from every spot seen before the cast, which another angler's bobber rocking or
-// biting there would be) that is still there in the next picture becomes our bobber's place. A
+// kOwnBobberReach from every spot seen before the cast that is still out, which another angler's
+// bobber rocking or biting there would be) that is still there in the next picture becomes our
+// bobber's place. A spot of before the cast has left once a picture shows nothing within that
+// reach, or when what is there lies further from where it was last seen than a bobber moves
+// between two pictures (one taken out, another landed in the same moment); from then on only a
+// spot at its very place (within 2 px: the same bobber surfacing again) is old. A
 // second one that lands (and stays) before the search means another angler cast at about the same
 // moment, and the order in which the two showed does not tell whose is whose; their landing times
 // may (m_landingDelay): the one that fits our delay when only one does stays ours, the other is

@@ -276,6 +276,45 @@ TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
     ExpectBox({90, 70, 110, 90}, st);
 }
 
+// Another angler's bobber that was out at our cast is taken out, and ours lands where it was (a
+// few pixels off): ours must not pass for theirs all through the watch, or the next bobber to land
+// there would be taken for ours. Whether a picture in between showed the water empty or the one
+// went as the other came, ours lands; theirs surfacing again at its place, or biting, does not.
+TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
+    const cv::Point theirs(100, 60);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<cv::Point>> pictures;  // one every 50 ms after the cast key
+        bool ownKnown;
+        cv::Point own;
+    };
+    const Case cases[] = {
+        {"taken out, then ours lands", {{theirs}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
+        {"taken out as ours lands", {{theirs}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
+        {"under and up again at its place", {{theirs}, {}, {{100, 61}}, {{100, 60}}, {{101, 60}}}, false, {}},
+        {"its bite: pulled by a radius", {{theirs}, {{100, 64}}, {{100, 60}}, {{100, 56}}, {{100, 60}}}, false, {}},
+    };
+    for (const Case& c : cases) {
+        BobberState st;
+        cv::Mat before = Picture();
+        Spot(before, theirs.x, theirs.y, 4);
+        ScanBeforeCast(before, s, st);
+        ASSERT_EQ(1u, st.m_arrPreCastSpots.size()) << c.what;
+        st.ResetBox();
+        uint32_t ms = 0;
+        for (const auto& spots : c.pictures) {
+            cv::Mat img = Picture();
+            for (const cv::Point& p : spots) Spot(img, p.x, p.y, 4);
+            WatchLanding(img, s, st, ms += 50);
+        }
+        EXPECT_EQ(c.ownKnown, st.m_bOwnKnown) << c.what;
+        if (c.ownKnown) {
+            EXPECT_EQ(c.own, st.m_ptOwn) << c.what;
+        }
+        EXPECT_FALSE(st.m_bAmbiguous) << c.what;
+    }
+}
+
 // Two bobbers that both land between the cast and the search: the order they showed in does not
 // say whose is whose (the other angler may have cast a moment after us or before our bobber
 // landed), so neither is clicked; a spot that shows in one picture only changes nothing.
