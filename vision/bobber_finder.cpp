@@ -157,7 +157,7 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
         if (ContourCentroid(c, x, y)) spots.emplace_back(x, y);
     });
     // Follow the spots of before the cast: each is the nearest spot within reach of its place, or
-    // has left the water.
+    // has left the water. One picture without it leaves it where it was last seen.
     for (size_t i = 0; i < state.m_arrPreCastTracks.size() && i < state.m_arrPreCastSpots.size(); ++i) {
         BobberState::PreCastTrack& t = state.m_arrPreCastTracks[i];
         if (t.gone) continue;
@@ -169,8 +169,14 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
             const double d = cv::norm(p - t.last);
             if (!seen || d < best) { seen = &p; best = d; }
         }
-        if (!seen || best > std::max(kStepFloor, kStepRadii * t.radius)) t.gone = true;
-        else t.last = *seen;
+        if (!seen) {
+            t.gone = ++t.missed >= 2;
+        } else if (best > std::max(kStepFloor, kStepRadii * t.radius)) {
+            t.gone = true;
+        } else {
+            t.last = *seen;
+            t.missed = 0;
+        }
     }
     // The new spots of this picture: not near a spot of before the cast that is still out (nor at
     // the very place of one that left), nor near a bobber that landed in this cast and was told

@@ -50,6 +50,7 @@ struct BobberState {
     struct PreCastTrack {
         cv::Point last;
         double radius = 0;
+        int missed = 0;  // pictures in a row without it
         bool gone = false;
     };
     std::vector<PreCastTrack> m_arrPreCastTracks;
@@ -116,9 +117,10 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // "first" means first to land: the first new spot (as FindBobber sees spots, and further than
 // kOwnBobberReach from every spot seen before the cast that is still out, which another angler's
 // bobber rocking or biting there would be) that is still there in the next picture becomes our
-// bobber's place. A spot of before the cast has left once a picture shows nothing within that
-// reach, or when what is there lies further from where it was last seen than a bobber moves
-// between two pictures (one taken out, another landed in the same moment); from then on only a
+// bobber's place. A spot of before the cast has left once two pictures in a row show nothing
+// within that reach (one may miss a flickering spot), or when what is there lies further from
+// where it was last seen than a bobber moves between two pictures (one taken out, another landed
+// in the same moment); from then on only a
 // spot at its very place (within 2 px: the same bobber surfacing again) is old. A
 // second one that lands (and stays) before the search means another angler cast at about the same
 // moment, and the order in which the two showed does not tell whose is whose; their landing times

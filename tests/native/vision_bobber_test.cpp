@@ -289,7 +289,9 @@ TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
         cv::Point own;
     };
     const Case cases[] = {
-        {"taken out, then ours lands", {{theirs}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
+        {"taken out, then ours lands", {{theirs}, {}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
+        {"taken out, ours lands a picture later", {{theirs}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
+        {"flickers for a picture", {{theirs}, {}, {{101, 58}}, {{100, 60}}, {{99, 57}}}, false, {}},
         {"taken out as ours lands", {{theirs}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
         {"under and up again at its place", {{theirs}, {}, {{100, 61}}, {{100, 60}}, {{101, 60}}}, false, {}},
         {"its bite: pulled by a radius", {{theirs}, {{100, 64}}, {{100, 60}}, {{100, 56}}, {{100, 60}}}, false, {}},
