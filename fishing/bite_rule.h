@@ -27,7 +27,7 @@ enum class BiteVerdict { None, Bite, CastOver };
 struct BiteCues {
     bool sound = false;  // a level above the threshold
     bool sight = false;  // our bobber's motion departs from its rest (false while still learning)
-    bool gone = false;   // our bobber has gone from the watched patch after its rest was learnt
+    bool gone = false;   // our bobber has gone from the watched patch after it was seen there
 };
 
 class BiteJudge {

@@ -192,7 +192,18 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const int pixels = spot.pixels;
 
     if (!ready_) {
-        if (!found) return r;  // nothing to learn from this pass
+        if (!found) {
+            // Nothing to learn from this pass. A bobber seen here and then away for kGoneMs went
+            // before its rest was known (pulled under by an early bite, or the cast is over): that
+            // needs no rest to tell.
+            if (any_ && !missing_) {
+                missing_ = true;
+                missingSince_ = tickMs;
+            }
+            r.gone = any_ && tickMs - missingSince_ >= kGoneMs;
+            return r;
+        }
+        missing_ = false;
         // How far each side the window shows whole lies from the centre at rest.
         for (int k = 0; k < 4; ++k) {
             if (spot.cut[k]) continue;

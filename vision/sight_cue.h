@@ -61,9 +61,10 @@
 //   - `cue`  : the bobber's motion departs from its rest on this pass (or it is sinking). It is
 //              never set merely because the bobber has vanished (a pass without our spot has no
 //              motion);
-//   - `gone` : the rest was learnt and no spot of ours has been in the window for kGoneMs (the
-//              bobber was pulled under, or the cast is over and the bobber has gone). It stays
-//              set while the spot stays away.
+//   - `gone` : our spot was seen in the window and none has been there for kGoneMs (the bobber
+//              was pulled under, or the cast is over and the bobber has gone), also while the rest
+//              is still being learnt: a bite may come that early. It stays set while the spot
+//              stays away.
 // Both are levels, one reading per pass; the judge takes their onsets itself.
 // Portable; the listen pass owns one object per run and resets it at every cast.
 #include <cstdint>
@@ -72,7 +73,7 @@
 struct SightReading {
     bool ready = false;    // the rest has been learnt
     bool cue = false;      // the bobber's motion departs from its rest (false while not ready)
-    bool gone = false;     // the rest was learnt and no spot of ours is in the window any more
+    bool gone = false;     // our spot was seen in the window and is not there any more
     double speedPx = 0;    // how far our spot travelled within the last kShortMs (pixels)
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)

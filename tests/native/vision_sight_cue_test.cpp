@@ -252,7 +252,8 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
 
 // What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
 // long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
-// ours; ours touching another spot is no reading; nothing is gone before the rest is learnt.
+// ours; ours touching another spot is no reading; nothing is gone before our bobber was seen, and
+// a bobber that goes while its rest is still being learnt (a bite right after the find) is gone.
 TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
     auto disc = [](std::vector<cv::Point> at) {
         cv::Mat m(20, 20, CV_8UC1, cv::Scalar(0));
@@ -282,6 +283,22 @@ TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
     for (const Step& s : steps) {
         if (s.at == 20) continue;
         const SightReading r = cue.Observe(*s.mask, s.at);
+        EXPECT_EQ(s.cue, r.cue) << s.what;
+        EXPECT_EQ(s.gone, r.gone) << s.what;
+    }
+
+    const Step early[] = {
+        {&empty, 0, false, false, "nothing seen yet: nothing is gone"},
+        {&ours, 10, false, false, "seen, learning"},
+        {&empty, 100, false, false, "away while learning"},
+        {&empty, 100 + g - 5, false, false, "away, not yet for kGoneMs"},
+        {&empty, 100 + g, false, true, "gone before its rest was learnt"},
+        {&ours, 250, false, false, "back: learning goes on"},
+    };
+    SightCue learning;
+    for (const Step& s : early) {
+        const SightReading r = learning.Observe(*s.mask, s.at);
+        EXPECT_FALSE(r.ready) << s.what;
         EXPECT_EQ(s.cue, r.cue) << s.what;
         EXPECT_EQ(s.gone, r.gone) << s.what;
     }

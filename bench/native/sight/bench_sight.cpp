@@ -3,8 +3,10 @@
 // bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 and
 // 2); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // the cells of set 3, kept apart from all work on the cue (tests/native/sight_scenes.h,
-// HELD_OUT.md). A variant's rest rows are shown with the cells of its own set.
-// Usage: bench_sight [--sealed|--sealed3] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
+// HELD_OUT.md). A variant's rest rows are shown with the cells of its own set. With --early the
+// bites come 0 to 1.5 s after the find instead of 1.5 to 4.5 s: while the rest is still being
+// learnt or settling, as a game's fish may bite that soon.
+// Usage: bench_sight [--sealed|--sealed3] [--early] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
 #include <cstdio>
@@ -43,8 +45,10 @@ int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
     int lo = sightscenes::kShapedSet, hi = sightscenes::kSecondSet;
     std::vector<const char*> nums;
+    bool early = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
+        if (std::strcmp(argv[i], "--early") == 0) early = true;
+        else if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
         else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kSealedSet;
         else nums.push_back(argv[i]);
     }
@@ -58,9 +62,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read assets/config.ini beside the build tree\n");
         return 1;
     }
-    std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite 1.5 to 4.5 s after the find),\n"
+    const int biteFrom = early ? 0 : 1500, biteSpan = early ? 1500 : 3000;
+    std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite %.1f to %.1f s after the find),\n"
                 "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start\n\n",
-                title, casts, restSeconds, kPassMs,
+                title, casts, biteFrom / 1000.0, (biteFrom + biteSpan) / 1000.0, restSeconds, kPassMs,
                 BiteJudge::kPairWindowMs);
     std::printf("%-32s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
             std::vector<int> lat;
             for (int c = 0; c < casts; ++c) {
                 pond::Rng rng(uint64_t(c) * 31 + int(b.bite) * 7 + 1);
-                const int biteAt = 1500 + rng.range(0, 3000);
+                const int biteAt = biteFrom + rng.range(0, biteSpan);
                 sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), biteAt);
                 SightCue cue;
                 int first = -1;

@@ -136,6 +136,36 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
         std::printf("%-34s   miss %s (dist %s); before it:%s\n", "", PondProcess::Field(e, "reason").c_str(),
                     PondProcess::Field(e, "dist").c_str(), before.c_str());
     }
+    // Each bite of ours that was not looted, with what the pond did from its cast to 2 s past it.
+    for (const auto& [n, c] : e2e::CastsOf(events)) {
+        if (!c.splash || c.caught || LONG(c.splashTick - started) < 0 || LONG(stopped - c.splashTick) < 0) continue;
+        std::string around;
+        for (const auto& b : events) {
+            const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
+            if (LONG(bt - c.castTick) < 0 || LONG(bt - c.splashTick) > 2000) continue;
+            around += " " + PondProcess::Field(b, "event") + "@" + std::to_string(LONG(bt - c.splashTick));
+        }
+        std::printf("%-34s   bite of cast %d not looted (ms from its splash):%s\n", "", n, around.c_str());
+    }
+    // Each cast that was made again within 4 s without a click (two bobbers, or no bobber found),
+    // with what the pond did from its cast key to the next (ms from the key).
+    {
+        const auto casts = e2e::CastsOf(events);
+        for (auto it = casts.begin(); it != casts.end(); ++it) {
+            const auto next = std::next(it);
+            if (next == casts.end() || LONG(it->second.castTick - started) < 0) continue;
+            const DWORD from = it->second.castTick, to = next->second.castTick;
+            if (to - from > 4000 || it->second.splash || it->second.caught || it->second.misses) continue;
+            std::string seen;
+            for (const auto& b : events) {
+                const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
+                const std::string ev = PondProcess::Field(b, "event");
+                if (LONG(bt - from) <= 0 || LONG(to - bt) <= 0 || ev == "key") continue;
+                seen += " " + ev + "@" + std::to_string(bt - from);
+            }
+            std::printf("%-34s   cast %d made again after %lu ms:%s\n", "", it->first, to - from, seen.c_str());
+        }
+    }
     if (!r.reaction.empty())
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
