@@ -9,7 +9,9 @@
 // on some styles and never looked at the others while it was tuned: the table says which.
 // --rules: instead, once per bite rule with and without the other angler, and once with a sound
 // device that hears nothing under 声音或画面 (the pond's default bite).
-// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME] [--rules]   (default 150 s)
+// Usage: bench_fishing_neighbour.exe [SECONDS per run] [--only NAME] [--rules] [--no-alone]
+//        (default 150 s; --no-alone: per bite style only the run beside the other angler, for long
+//        sittings that measure the casts made again rather than the reaction)
 // FW_POND_ARGS="..." in the environment adds pond options to every run.
 #include <windows.h>
 
@@ -200,11 +202,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     int seconds = 150;
     std::string only;
-    bool rules = false;
+    bool rules = false, alone = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--only" && i + 1 < argc) only = argv[++i];
         else if (a == "--rules") rules = true;
+        else if (a == "--no-alone") alone = false;
         else seconds = std::max(30, std::atoi(argv[i]));
     }
     std::printf("fishing %d s per run in pond.exe (threshold 8000, water peak 4000, 3 flowers; the other angler:\n"
@@ -237,10 +240,10 @@ int main(int argc, char** argv) {
         ++seed;
         if (!only.empty() && std::string(style).find(only) == std::string::npos) continue;
         const std::string both = std::string(style) + ", sound+sight, neighbour";
-        const std::string alone = std::string(style) + ", sound alone, no neighbour";
-        Row row{style, RunOnce({both.c_str(), 1, true, false, seed, style}, seconds),
-                RunOnce({alone.c_str(), 0, false, false, seed, style}, seconds)};
-        failed += !row.both.ok + !row.sound.ok;
+        const std::string soundAlone = std::string(style) + ", sound alone, no neighbour";
+        Row row{style, RunOnce({both.c_str(), 1, true, false, seed, style}, seconds), RunResult{}};
+        if (alone) row.sound = RunOnce({soundAlone.c_str(), 0, false, false, seed, style}, seconds);
+        failed += !row.both.ok + (alone && !row.sound.ok);
         rows.push_back(row);
     }
     std::printf("\nper bite style, %d s per run: 声音+画面 with the other angler; reaction beside 声音 alone without it\n",
