@@ -42,8 +42,14 @@ bool LandingDelay::Fits(uint32_t ms) const {
     return (ms > typical ? ms - typical : typical - ms) <= ToleranceMs();
 }
 
+bool LandingDelay::ClearlyNotOurs(uint32_t ms) const {
+    if (!Learnt()) return false;
+    const uint32_t typical = TypicalMs();
+    return double(ms > typical ? ms - typical : typical - ms) > kClearFactor * ToleranceMs();
+}
+
 LandingPick LandingDelay::Choose(uint32_t firstMs, uint32_t secondMs) const {
-    const bool first = Fits(firstMs), second = Fits(secondMs);
-    if (first == second) return LandingPick::Neither;
-    return first ? LandingPick::First : LandingPick::Second;
+    if (Fits(firstMs) && ClearlyNotOurs(secondMs)) return LandingPick::First;
+    if (Fits(secondMs) && ClearlyNotOurs(firstMs)) return LandingPick::Second;
+    return LandingPick::Neither;
 }

@@ -7,6 +7,10 @@
 // Learnt per run from casts in which exactly one bobber landed: the median of the latest ones,
 // with a tolerance that covers their spread plus a floor (the watch looks every 50 ms or so,
 // and a loaded machine draws late). Until enough are known, nothing fits.
+// The kept landings are a sample: now and then ours lands just outside the tolerance, and when the
+// other angler's fits then, taking that one would follow their bobber and click at their bite. So
+// a landing is taken for ours only when the other lies clearly outside, beyond kClearFactor times
+// the tolerance; in between, it might be ours, and the cast is made again.
 // Portable; the bobber state owns one for the whole run.
 #include <cstdint>
 
@@ -17,6 +21,7 @@ public:
     static constexpr int kKeep = 15;          // the latest single landings
     static constexpr int kMinLearnt = 5;      // fewer tell too little of the spread
     static constexpr uint32_t kFloorMs = 150; // the tolerance is never smaller
+    static constexpr double kClearFactor = 1.5;  // beyond this many tolerances a landing is not ours
 
     // A cast in which exactly one bobber landed before the search, `ms` after the cast key.
     void Learn(uint32_t ms);
@@ -25,8 +30,11 @@ public:
     uint32_t TypicalMs() const;
     uint32_t ToleranceMs() const;
     bool Fits(uint32_t ms) const;
-    // Two bobbers landed `firstMs` and `secondMs` after the cast key: the one that fits when only
-    // one does; Neither when both fit, none fits, or nothing is learnt yet.
+    // Learnt, and `ms` lies beyond kClearFactor tolerances from the typical landing.
+    bool ClearlyNotOurs(uint32_t ms) const;
+    // Two bobbers landed `firstMs` and `secondMs` after the cast key: the one that fits when the
+    // other is clearly not ours; Neither otherwise (both fit, none fits, the other might be ours,
+    // or nothing is learnt yet).
     LandingPick Choose(uint32_t firstMs, uint32_t secondMs) const;
 
 private:

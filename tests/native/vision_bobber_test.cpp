@@ -347,7 +347,8 @@ TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
 }
 
 // The landing-time choice: learnt from single landings 750..1000 ms after the cast key (median
-// 850, tolerance 150 + the second largest distance from it, 100: 600..1100 ms fits).
+// 850, tolerance 150 + the second largest distance from it, 100: 600..1100 ms fits; beyond one
+// and a half tolerances, before 475 or after 1225 ms, a landing is clearly not ours).
 TEST(LandingDelayChoice, OnlyTheOneThatFitsIsChosen) {
     LandingDelay d;
     const uint32_t learnt[] = {800, 750, 850, 900, 1000, 950, 820};
@@ -362,7 +363,10 @@ TEST(LandingDelayChoice, OnlyTheOneThatFitsIsChosen) {
         {"theirs first, ours next", 120, 1050, LandingPick::Second},
         {"both fit", 700, 1000, LandingPick::Neither},
         {"none fits", 100, 2600, LandingPick::Neither},
-        {"at the edges", 600, 1101, LandingPick::First},
+        {"ours at the edge, theirs clearly out", 600, 1226, LandingPick::First},
+        {"theirs just outside: it might be ours", 600, 1101, LandingPick::Neither},
+        {"theirs at one and a half tolerances", 1225, 850, LandingPick::Neither},
+        {"ours just outside, theirs fits: never theirs", 1101, 850, LandingPick::Neither},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pick, d.Choose(c.first, c.second)) << c.what;
