@@ -124,7 +124,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // spot at its very place (within 2 px: the same bobber surfacing again) is old. A
 // second one that lands (and stays) before the search means another angler cast at about the same
 // moment, and the order in which the two showed does not tell whose is whose; their landing times
-// may (m_landingDelay): the one that fits our delay when only one does stays ours, the other is
+// may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours, the other is
 // another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds nothing.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 

@@ -2,8 +2,8 @@
 // How long after the cast key our bobber lands. A player's cast takes about the same time every
 // time (in a game a steady figure per player and place; the practice pond draws it from 0.3 to
 // 1.2 s), while another angler's bobber lands whenever that angler cast. When two bobbers land
-// between our cast and the search, the one whose landing fits our delay is ours, if only one
-// does.
+// between our cast and the search, the one whose landing fits our delay is ours, if the other's
+// clearly does not.
 // Learnt per run from casts in which exactly one bobber landed: the median of the latest ones,
 // with a tolerance that covers their spread plus a floor (the watch looks every 50 ms or so,
 // and a loaded machine draws late). Until enough are known, nothing fits.
