@@ -124,8 +124,9 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // spot at its very place (within 2 px: the same bobber surfacing again) is old. A
 // second one that lands (and stays) before the search means another angler cast at about the same
 // moment, and the order in which the two showed does not tell whose is whose; their landing times
-// may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours, the other is
-// another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds nothing.
+// may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours,
+// the other is another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds
+// nothing.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
