@@ -137,7 +137,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         state.m_arrPreCastSpots.emplace_back(x, y);
-        state.m_arrPreCastTracks.push_back({cv::Point(x, y), std::sqrt(area / CV_PI), false});
+        state.m_arrPreCastTracks.push_back({cv::Point(x, y), std::sqrt(area / CV_PI)});
         found = true;
     });
     return found;
@@ -187,8 +187,9 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
         for (size_t i = 0; i < state.m_arrPreCastSpots.size() && !old; ++i) {
             const cv::Point place = state.m_arrPreCastSpots[i];
             const bool gone = i < state.m_arrPreCastTracks.size() && state.m_arrPreCastTracks[i].gone;
-            old = gone ? std::abs(at.x - place.x) <= kSameSpotDistance && std::abs(at.y - place.y) <= kSameSpotDistance
-                       : near(at, place);
+            const bool atItsPlace =
+                std::abs(at.x - place.x) <= kSameSpotDistance && std::abs(at.y - place.y) <= kSameSpotDistance;
+            old = gone ? atItsPlace : near(at, place);
         }
         for (const cv::Point& other : state.m_arrOthers)
             if (near(at, other)) old = true;

@@ -120,10 +120,10 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // bobber's place. A spot of before the cast has left once two pictures in a row show nothing
 // within that reach (one may miss a flickering spot), or when what is there lies further from
 // where it was last seen than a bobber moves between two pictures (one taken out, another landed
-// in the same moment); from then on only a
-// spot at its very place (within 2 px: the same bobber surfacing again) is old. A
-// second one that lands (and stays) before the search means another angler cast at about the same
-// moment, and the order in which the two showed does not tell whose is whose; their landing times
+// in the same moment); from then on only a spot at its very place (within 2 px: the same bobber
+// surfacing again) is old. A second one that lands (and stays) before the search means another
+// angler cast at about the same moment, and the order in which the two showed does not tell
+// whose is whose; their landing times
 // may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours,
 // the other is another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds
 // nothing.
