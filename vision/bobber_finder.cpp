@@ -28,6 +28,9 @@ constexpr int kOwnBobberReach = 8;
 constexpr double kStepFloor = 5.0;
 constexpr double kStepRadii = 1.2;
 
+// Whether b lies within d pixels of a on both axes (the box in which spots count as one place).
+bool Within(cv::Point a, cv::Point b, int d) { return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d; }
+
 // An element radius outside the panel's range must not reach OpenCV as a negative size.
 // An element radius from the settings. Beyond rows + cols an ellipse already covers the whole
 // mask from any pixel, so a larger one (only a hand-edited file can give it) changes nothing
@@ -137,7 +140,7 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         state.m_arrPreCastSpots.emplace_back(x, y);
-        state.m_arrPreCastTracks.push_back({cv::Point(x, y), std::sqrt(area / CV_PI)});
+        state.m_arrPreCastTracks.push_back({cv::Point(x, y), cv::Point(x, y), std::sqrt(area / CV_PI)});
         found = true;
     });
     return found;
@@ -147,9 +150,7 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     if (state.m_bAmbiguous) return;
     cv::Mat mask = BuildColourMask(afterCast, 1, s);
     if (mask.empty()) return;
-    auto near = [](cv::Point a, cv::Point b) {
-        return std::abs(a.x - b.x) <= kOwnBobberReach && std::abs(a.y - b.y) <= kOwnBobberReach;
-    };
+    auto near = [](cv::Point a, cv::Point b) { return Within(a, b, kOwnBobberReach); };
     std::vector<cv::Point> spots;
     ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
@@ -158,14 +159,12 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     });
     // Follow the spots of before the cast: each is the nearest spot within reach of its place, or
     // has left the water. One picture without it leaves it where it was last seen.
-    for (size_t i = 0; i < state.m_arrPreCastTracks.size() && i < state.m_arrPreCastSpots.size(); ++i) {
-        BobberState::PreCastTrack& t = state.m_arrPreCastTracks[i];
+    for (BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
         if (t.gone) continue;
-        const cv::Point place = state.m_arrPreCastSpots[i];
         const cv::Point* seen = nullptr;
         double best = 0;
         for (const cv::Point& p : spots) {
-            if (!near(p, place)) continue;
+            if (!near(p, t.place)) continue;
             const double d = cv::norm(p - t.last);
             if (!seen || d < best) { seen = &p; best = d; }
         }
@@ -184,13 +183,8 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     std::vector<cv::Point> fresh;
     for (const cv::Point& at : spots) {
         bool old = false;
-        for (size_t i = 0; i < state.m_arrPreCastSpots.size() && !old; ++i) {
-            const cv::Point place = state.m_arrPreCastSpots[i];
-            const bool gone = i < state.m_arrPreCastTracks.size() && state.m_arrPreCastTracks[i].gone;
-            const bool atItsPlace =
-                std::abs(at.x - place.x) <= kSameSpotDistance && std::abs(at.y - place.y) <= kSameSpotDistance;
-            old = gone ? atItsPlace : near(at, place);
-        }
+        for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks)
+            if (Within(at, t.place, t.gone ? kSameSpotDistance : kOwnBobberReach)) old = true;
         for (const cv::Point& other : state.m_arrOthers)
             if (near(at, other)) old = true;
         if (!old) fresh.push_back(at);
@@ -256,13 +250,11 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         for (const cv::Point& old : state.m_arrPreCastSpots)
-            if (std::abs(x - old.x) <= kSameSpotDistance && std::abs(y - old.y) <= kSameSpotDistance)
-                return;  // there before the cast: not the bobber
+            if (Within(cv::Point(x, y), old, kSameSpotDistance)) return;  // there before the cast: not the bobber
         if (!state.m_bOwnKnown) {
             state.m_bOwnKnown = true;
             state.m_ptOwn = cv::Point(x, y);
-        } else if (std::abs(x - state.m_ptOwn.x) > kOwnBobberReach ||
-                   std::abs(y - state.m_ptOwn.y) > kOwnBobberReach) {
+        } else if (!Within(cv::Point(x, y), state.m_ptOwn, kOwnBobberReach)) {
             return;  // a bobber that is not ours
         }
         const int32_t count = ++state.m_iFindCount;

@@ -48,6 +48,7 @@ struct BobberState {
     // angler's bobber can be taken out just before ours lands at that very place; kept as it
     // was before the cast, it would hide our landing for the whole watch.
     struct PreCastTrack {
+        cv::Point place;  // where it was before the cast
         cv::Point last;
         double radius = 0;
         int missed = 0;  // pictures in a row without it
