@@ -170,6 +170,14 @@ void SightCue::Teach(const Sample& s) {
     lastTaught_ = s.tick;
 }
 
+bool SightCue::Away(uint32_t tickMs) {
+    if (!missing_) {
+        missing_ = true;
+        missingSince_ = tickMs;
+    }
+    return tickMs - missingSince_ >= kGoneMs;
+}
+
 void SightCue::Push(const Sample& s) {
     ring_[head_] = s;
     head_ = (head_ + 1) % kRing;
@@ -196,11 +204,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
             // Nothing to learn from this pass. A bobber seen here and then away for kGoneMs went
             // before its rest was known (pulled under by an early bite, or the cast is over): that
             // needs no rest to tell.
-            if (any_ && !missing_) {
-                missing_ = true;
-                missingSince_ = tickMs;
-            }
-            r.gone = any_ && tickMs - missingSince_ >= kGoneMs;
+            r.gone = any_ && Away(tickMs);
             return r;
         }
         missing_ = false;
@@ -235,11 +239,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const cv::Point2d at = found ? Place(spot) : cv::Point2d();
     if (found && Outside(at) > kOursR * radius_) found = false;  // another bobber, not ours
     if (!found) {
-        if (!missing_) {
-            missing_ = true;
-            missingSince_ = tickMs;
-        }
-        r.gone = tickMs - missingSince_ >= kGoneMs;
+        r.gone = Away(tickMs);
         cueOn_ = pending_ = false;
         return r;
     }

@@ -171,6 +171,8 @@ private:
     void TeachMove(cv::Point2d d);
     void Teach(const Sample& s);
     void Push(const Sample& s);
+    // A pass without our spot: true once it has been away for kGoneMs.
+    bool Away(uint32_t tickMs);
 
     bool started_ = false;
     cv::Size size_;
