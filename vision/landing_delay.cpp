@@ -5,6 +5,8 @@
 
 namespace {
 
+uint32_t Apart(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+
 uint32_t Median(std::vector<uint32_t> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -31,21 +33,17 @@ uint32_t LandingDelay::ToleranceMs() const {
     // kept landing but the one furthest out (a single stray one, a stall of the machine).
     const uint32_t typical = TypicalMs();
     std::vector<uint32_t> dev;
-    for (int i = 0; i < count_; ++i) dev.push_back(kept_[i] > typical ? kept_[i] - typical : typical - kept_[i]);
+    for (int i = 0; i < count_; ++i) dev.push_back(Apart(kept_[i], typical));
     std::sort(dev.begin(), dev.end());
     return kFloorMs + dev[dev.size() - 2];
 }
 
 bool LandingDelay::Fits(uint32_t ms) const {
-    if (!Learnt()) return false;
-    const uint32_t typical = TypicalMs();
-    return (ms > typical ? ms - typical : typical - ms) <= ToleranceMs();
+    return Learnt() && Apart(ms, TypicalMs()) <= ToleranceMs();
 }
 
 bool LandingDelay::ClearlyNotOurs(uint32_t ms) const {
-    if (!Learnt()) return false;
-    const uint32_t typical = TypicalMs();
-    return double(ms > typical ? ms - typical : typical - ms) > kClearFactor * ToleranceMs();
+    return Learnt() && double(Apart(ms, TypicalMs())) > kClearFactor * ToleranceMs();
 }
 
 LandingPick LandingDelay::Choose(uint32_t firstMs, uint32_t secondMs) const {
