@@ -15,9 +15,11 @@
 // FW_POND_ARGS="..." in the environment adds pond options to every run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,21 @@ void CountRecord(const std::string& record, RunResult* out) {
         ++out->castLines;
         out->twoBobbers += line.substr(a + 1, b - a - 1) == "two bobbers";
     }
+}
+
+// The pond's events from tick `from` to tick `to` (both included), each as " event@ms" with ms
+// counted from `origin` (negative before it), leaving out the events named in `skip`.
+std::string EventsBetween(const std::vector<PondProcess::Event>& events, DWORD from, DWORD to, DWORD origin,
+                          std::initializer_list<const char*> skip) {
+    std::string out;
+    for (const auto& e : events) {
+        const DWORD t = static_cast<DWORD>(PondProcess::IntField(e, "tick"));
+        const std::string ev = PondProcess::Field(e, "event");
+        if (LONG(t - from) < 0 || LONG(to - t) < 0) continue;
+        if (std::any_of(skip.begin(), skip.end(), [&](const char* k) { return ev == k; })) continue;
+        out += " " + ev + "@" + std::to_string(LONG(t - origin));
+    }
+    return out;
 }
 
 RunResult RunOnce(const RunPlan& plan, int seconds) {
@@ -128,45 +145,26 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
     for (const auto& e : events) {
         if (PondProcess::Field(e, "event") != "miss") continue;
         const DWORD t = static_cast<DWORD>(PondProcess::IntField(e, "tick"));
-        std::string before;
-        for (const auto& b : events) {
-            const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
-            const std::string ev = PondProcess::Field(b, "event");
-            if (LONG(t - bt) < 0 || t - bt > 3000 || ev == "key" || ev == "click" || ev == "miss") continue;
-            before += " " + ev + "@-" + std::to_string(t - bt);
-        }
         std::printf("%-34s   miss %s (dist %s); before it:%s\n", "", PondProcess::Field(e, "reason").c_str(),
-                    PondProcess::Field(e, "dist").c_str(), before.c_str());
+                    PondProcess::Field(e, "dist").c_str(),
+                    EventsBetween(events, t - 3000, t, t, {"key", "click", "miss"}).c_str());
     }
+    const auto casts = e2e::CastsOf(events);
     // Each bite of ours that was not looted, with what the pond did from its cast to 2 s past it.
-    for (const auto& [n, c] : e2e::CastsOf(events)) {
+    for (const auto& [n, c] : casts) {
         if (!c.splash || c.caught || LONG(c.splashTick - started) < 0 || LONG(stopped - c.splashTick) < 0) continue;
-        std::string around;
-        for (const auto& b : events) {
-            const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
-            if (LONG(bt - c.castTick) < 0 || LONG(bt - c.splashTick) > 2000) continue;
-            around += " " + PondProcess::Field(b, "event") + "@" + std::to_string(LONG(bt - c.splashTick));
-        }
-        std::printf("%-34s   bite of cast %d not looted (ms from its splash):%s\n", "", n, around.c_str());
+        std::printf("%-34s   bite of cast %d not looted (ms from its splash):%s\n", "", n,
+                    EventsBetween(events, c.castTick, c.splashTick + 2000, c.splashTick, {}).c_str());
     }
     // Each cast that was made again within 4 s without a click (two bobbers, or no bobber found),
     // with what the pond did from its cast key to the next (ms from the key).
-    {
-        const auto casts = e2e::CastsOf(events);
-        for (auto it = casts.begin(); it != casts.end(); ++it) {
-            const auto next = std::next(it);
-            if (next == casts.end() || LONG(it->second.castTick - started) < 0) continue;
-            const DWORD from = it->second.castTick, to = next->second.castTick;
-            if (to - from > 4000 || it->second.splash || it->second.caught || it->second.misses) continue;
-            std::string seen;
-            for (const auto& b : events) {
-                const DWORD bt = static_cast<DWORD>(PondProcess::IntField(b, "tick"));
-                const std::string ev = PondProcess::Field(b, "event");
-                if (LONG(bt - from) <= 0 || LONG(to - bt) <= 0 || ev == "key") continue;
-                seen += " " + ev + "@" + std::to_string(bt - from);
-            }
-            std::printf("%-34s   cast %d made again after %lu ms:%s\n", "", it->first, to - from, seen.c_str());
-        }
+    for (auto it = casts.begin(); it != casts.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == casts.end() || LONG(it->second.castTick - started) < 0) continue;
+        const DWORD from = it->second.castTick, to = next->second.castTick;
+        if (to - from > 4000 || it->second.splash || it->second.caught || it->second.misses) continue;
+        std::printf("%-34s   cast %d made again after %lu ms:%s\n", "", it->first, to - from,
+                    EventsBetween(events, from + 1, to - 1, from, {"key"}).c_str());
     }
     if (!r.reaction.empty())
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
