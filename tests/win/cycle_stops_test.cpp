@@ -249,8 +249,12 @@ TEST_F(CycleStops, SilentEndpointIsSaidOnceAndTheRunStopsDeaf) {
     EXPECT_EQ(L"-1", p.Text(1042));
     const std::wstring summary = p.Text(kStatus);
     if (seen.back() != summary) seen.push_back(summary);
-    ASSERT_EQ(2u, seen.size()) << "the note, then the summary, nothing between";
-    EXPECT_EQ(0u, seen[1].find(L"翻页3 成功0 "));
+    // Each text the status line showed in turn is told when the sequence is wrong, and the
+    // record is checked whatever it shows: a cast that heard something would explain a third text.
+    std::string shownInTurn;
+    for (const std::wstring& t : seen) shownInTurn += "\n  \"" + e2e::Utf8(t) + "\"";
+    EXPECT_EQ(2u, seen.size()) << "the note, then the summary, nothing between; the status line showed:" << shownInTurn;
+    EXPECT_EQ(0u, seen.back().find(L"翻页3 成功0 "));
     EXPECT_EQ(3, pond->Count("cast"));
     const std::string record = p.ReadFile(L"Fenwater-log.csv");
     EXPECT_EQ((std::vector<std::string>{"no bite in time", "no bite in time", "no bite in time"}), Results(record));
