@@ -272,7 +272,17 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
         FW_SLEEP(kBait5Pause);
     }
 
-    FW_CAPTURE(CaptureKind::BeforeCast);
+    // Another angler who has just taken their bobber out casts again within seconds: if ours went
+    // out now, the two would land together and neither might be told for ours (a cast made
+    // again). So the cast waits until theirs is back in the water, where it is a spot of before
+    // the cast, or kAnglerHoldMs at most (they may have stopped fishing).
+    const uint32_t holdFrom = host_.TickCount();
+    for (;;) {
+        FW_CAPTURE(CaptureKind::BeforeCast);
+        if (!host_.AnglerBetweenCasts()) break;
+        if (static_cast<uint32_t>(host_.TickCount() - holdFrom) >= kAnglerHoldMs) break;
+        FW_SLEEP(kAnglerLookPeriod);
+    }
     const std::array<double, 4> v = host_.CompareWithReference();
     char buf[160];
     std::snprintf(buf, sizeof buf, "[%.2f][%.2f][%.2f][%.2f]", v[0], v[1], v[2], v[3]);

@@ -82,6 +82,10 @@ public:
     // Between the cast and the search (`sinceCastMs` after the cast key): notes where and when new
     // spots land (vision/bobber_finder.h).
     virtual void WatchLanding(uint32_t /*sinceCastMs*/) {}
+    // Before the cast, on the picture the last Capture(BeforeCast) took: another angler whose
+    // bobber was out at our last search has taken it out and not cast again yet
+    // (vision/bobber_finder.h).
+    virtual bool AnglerBetweenCasts() { return false; }
     // Two bobbers landed before the search and their landing times did not tell which one is ours
     // (the cycle then casts again at once rather than risk clicking another angler's bobber).
     virtual bool LandingAmbiguous() { return false; }
@@ -184,6 +188,10 @@ public:
     static constexpr uint32_t kEarliestSearch = 3000;
     static constexpr uint32_t kSearchTimeout = 6000;
     static constexpr uint32_t kLandingWatchPeriod = 50; // between looks for the landing bobber
+    // Another angler between two casts casts again within seconds: our cast waits at most this
+    // long for their bobber to be back in the water, looking this often.
+    static constexpr uint32_t kAnglerHoldMs = 3000;
+    static constexpr uint32_t kAnglerLookPeriod = 50;
     // While listening with no picture to copy, the window's place is asked this often rather
     // than on every pass (under Wine each asking is a round trip to the server); the loot asks
     // once more right before its click, so a moved window is never clicked into.

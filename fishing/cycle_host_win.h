@@ -117,6 +117,7 @@ public:
     bool FindBobber() override;
     void WatchLanding(uint32_t sinceCastMs) override;
     bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
+    bool AnglerBetweenCasts() override;
     CycleRect BobberBox() override;
     bool CheckBite(bool watchSight) override;
     bool SightCue() override { return sightCue_; }

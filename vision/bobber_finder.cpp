@@ -62,6 +62,24 @@ void ForEachContour(cv::Mat& mask, ContourStorage& keep, Visit visit) {
     }
 }
 
+// The centroids of the spots of a mask that could be a bobber (as the landing watch and the
+// search see spots).
+std::vector<cv::Point> WaterSpots(cv::Mat& mask, ContourStorage& storage) {
+    std::vector<cv::Point> spots;
+    ForEachContour(mask, storage, [&](const std::vector<cv::Point>& c, double area) {
+        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
+        int x, y;
+        if (ContourCentroid(c, x, y)) spots.emplace_back(x, y);
+    });
+    return spots;
+}
+
+bool NearAny(cv::Point p, const std::vector<cv::Point>& spots, int d) {
+    for (const cv::Point& q : spots)
+        if (Within(p, q, d)) return true;
+    return false;
+}
+
 }  // namespace
 
 ContourStorage::~ContourStorage() {
@@ -151,12 +169,10 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     cv::Mat mask = BuildColourMask(afterCast, 1, s);
     if (mask.empty()) return;
     auto near = [](cv::Point a, cv::Point b) { return Within(a, b, kOwnBobberReach); };
-    std::vector<cv::Point> spots;
-    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
-        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
-        int x, y;
-        if (ContourCentroid(c, x, y)) spots.emplace_back(x, y);
-    });
+    const std::vector<cv::Point> spots = WaterSpots(mask, state.m_contours);
+    // The water as the watch last saw it: the search keeps the bobbers still out in its pictures.
+    state.m_arrOutAtSearch = spots;
+    state.m_bOutListed = true;
     // Follow the spots of before the cast: each is the nearest spot within reach of its place, or
     // has left the water. One picture without it leaves it where it was last seen.
     for (BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
@@ -245,10 +261,12 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
 
     bool averaged = false;
     BobberBox& box = state.m_rcBobber;
+    std::vector<cv::Point> spots;  // every spot of the picture, for the bobbers out at the search
     ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
+        spots.emplace_back(x, y);
         for (const cv::Point& old : state.m_arrPreCastSpots)
             if (Within(cv::Point(x, y), old, kSameSpotDistance)) return;  // there before the cast: not the bobber
         if (!state.m_bOwnKnown) {
@@ -272,10 +290,47 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
             averaged = true;
         }
     });
+    // The other bobbers out: in the watch's last picture and every search picture of this cast (a
+    // spot in only one of them may be a glint), and not ours.
+    if (state.m_bOwnKnown) {
+        std::vector<cv::Point> others;
+        for (const cv::Point& p : spots)
+            if (!Within(p, state.m_ptOwn, kOwnBobberReach)) others.push_back(p);
+        if (!state.m_bOutListed) {
+            state.m_arrOutAtSearch = others;
+            state.m_bOutListed = true;
+        } else {
+            auto& out = state.m_arrOutAtSearch;
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [&](cv::Point p) { return !NearAny(p, others, kOwnBobberReach); }),
+                      out.end());
+        }
+        if (averaged) state.m_bOutAtSearchKnown = true;
+    }
     // Our bobber found, and it was the only one to land: its landing time is ours for sure.
     if (averaged && !state.m_bDelayLearnt && state.m_iLandings == 1) {
         state.m_landingDelay.Learn(state.m_msOwn);
         state.m_bDelayLearnt = true;
     }
     return averaged;
+}
+
+int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv::Point>& now) {
+    int left = 0, back = 0;
+    for (const cv::Point& p : outAtSearch) left += !NearAny(p, now, kOwnBobberReach);
+    for (const cv::Point& p : now) back += !NearAny(p, outAtSearch, kOwnBobberReach);
+    return left - back;
+}
+
+bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
+    if (!state.m_bOutAtSearchKnown || state.m_arrOutAtSearch.empty()) return false;
+    // The search's own smoothing, so a spot shows here as it showed there; the picture is left as
+    // it was (the screen comparison and the scan of before the cast read it next).
+    cv::Mat mask = BuildColourMask(beforeCast, 1, s);
+    if (mask.empty()) return false;
+    std::vector<cv::Point> now = WaterSpots(mask, state.m_contours);
+    // Our own bobber, if it still floats where the search found it, is no other angler's back.
+    now.erase(std::remove_if(now.begin(), now.end(), [&](cv::Point p) { return Within(p, state.m_ptOwn, kOwnBobberReach); }),
+              now.end());
+    return AnglersAway(state.m_arrOutAtSearch, now) > 0;
 }

@@ -77,6 +77,14 @@ struct BobberState {
     bool m_bSecondSeen = false;
     cv::Point m_ptSecond;
     uint32_t m_msSecond = 0;
+    // The other bobbers out in the water while our search looked (spots in the landing watch's
+    // last picture and in every search picture of the cast, none of them ours), known once our
+    // bobber was found (worker thread only). Before the next cast they tell whether another angler
+    // has taken theirs out since and not cast again yet (AnglerBetweenCasts). Cleared by ResetBox,
+    // after that look.
+    std::vector<cv::Point> m_arrOutAtSearch;
+    bool m_bOutListed = false;      // a picture of this cast has listed them
+    bool m_bOutAtSearchKnown = false;
     // How long after the cast key our bobber lands, learnt over the run's casts (never reset by
     // ResetBox), and whether this cast has taught it already.
     LandingDelay m_landingDelay;
@@ -96,6 +104,9 @@ struct BobberState {
         m_bAmbiguous = false;
         m_bSecondSeen = false;
         m_bDelayLearnt = false;
+        m_arrOutAtSearch.clear();
+        m_bOutListed = false;
+        m_bOutAtSearchKnown = false;
     }
 };
 
@@ -130,12 +141,26 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // nothing.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 
+// How many of the bobbers that were out at our last search (`outAtSearch`) have left the water
+// and not come back: those with no spot of `now` within reach, less the spots of `now` that are
+// new since (each of them one of those anglers cast again, wherever it landed). Above 0: another
+// angler is between two casts.
+int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv::Point>& now);
+
+// Before our cast, on the picture of the water as it is now: is another angler between two casts?
+// One who has just taken their bobber out casts again within seconds, and if ours goes out now the
+// two land together and their landing times may not tell whose is whose; once theirs is back in
+// the water it is a spot of before the cast and no trouble. False when our last search did not
+// find our bobber (nothing is known of who was out then).
+bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
 // of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px
 // (on both axes) of the first new spot since the reset (our bobber; when one picture brings
 // several at once, the first the contour search lists); true when during this call the count reached
 // m_iAllFindFloatTimes and the box was averaged. A cast whose bobber is found that way after
-// exactly one bobber landed teaches m_landingDelay its landing time. With m_bTestFloat set the mask is shown in
+// exactly one bobber landed teaches m_landingDelay its landing time. Every search picture also
+// notes the other bobbers out (m_arrOutAtSearch). With m_bTestFloat set the mask is shown in
 // frame 1006 through the preview (which may be null).
 bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state,
                 IVisionPreview* preview);

@@ -37,6 +37,7 @@ public:
     std::function<bool(uint32_t sinceCast)> sightAt;     // the sight cue; none when unset
     std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
+    std::function<bool(uint32_t tick)> anglerAway;       // another angler between casts; never when unset
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
@@ -56,6 +57,7 @@ public:
     std::vector<CycleEvent> events;
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
+    std::vector<uint32_t> anglerLooks;           // the tick of every look for an angler between casts
     std::vector<uint32_t> findTicks;
     std::vector<CycleEvent> captures;            // "capture <kind>" (a copy) or "check <kind>"
     std::vector<CastRecord> records;             // the record lines, in order
@@ -139,6 +141,10 @@ public:
         return l > s_.m_iMoveDistance3;
     }
     int32_t LastBiteLevel() override { return lastLevel; }
+    bool AnglerBetweenCasts() override {
+        anglerLooks.push_back(now);
+        return anglerAway ? anglerAway(now) : false;
+    }
     bool LandingAmbiguous() override { return ambiguous && run ? ambiguous(now - run->m_dwCastTick) : false; }
     bool SightCue() override { return sightAt && run ? sightAt(now - run->m_dwCastTick) : false; }
     bool SightGone() override { return goneAt && run ? goneAt(now - run->m_dwCastTick) : false; }

@@ -318,6 +318,49 @@ TEST(CycleListen, VanishedBobberEndsTheCastAtOnce) {
     }
 }
 
+// Before the cast: while another angler is between two casts, the cast waits for their bobber
+// to be back in the water, looking at a fresh picture every kAnglerLookPeriod, and at most
+// kAnglerHoldMs; a stop ends the wait at once and nothing is cast.
+TEST(CycleCast, WaitsWhileAnotherAnglerIsBetweenCasts) {
+    const uint32_t P = FishingCycle::kAnglerLookPeriod, H = FishingCycle::kAnglerHoldMs;
+    struct Row { const char* what; uint32_t awayMs; uint32_t stopMs; uint32_t castAt; int looks; };
+    const Row rows[] = {
+        {"nobody away: casts at once", 0, 0, 0, 1},
+        {"back after 700 ms: casts at the first look that sees it", 700, 0, 700, 700 / P + 1},
+        {"back between two looks", 701, 0, 750, 750 / P + 1},
+        {"never back: casts when the wait is over", 1000000, 0, H, H / P + 1},
+        {"stopped while waiting", 1000000, 1234, 0, 1234 / P + 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        // Times count from the first look, right before the cast would go out; the stop, when the
+        // row has one, comes row.stopMs after it.
+        auto since = [&](uint32_t tick) { return tick - r.host.anglerLooks.front(); };
+        r.host.anglerAway = [&](uint32_t tick) {
+            if (row.stopMs && !r.host.stopAt) r.host.stopAt = tick + row.stopMs;
+            return r.run.m_iCastCount == 0 && since(tick) < row.awayMs;
+        };
+        CycleEnd end = CycleEnd::Stopped;
+        const bool cast = r.PassUntil([&] { return r.run.m_iCastCount == 1; }, &end);
+        int pictures = 0;  // a fresh picture for every look
+        for (const CycleEvent& c : r.host.captures) pictures += c.what == "capture 0";
+        EXPECT_EQ(size_t(row.looks), r.host.anglerLooks.size());
+        EXPECT_EQ(row.looks, pictures);
+        if (row.stopMs) {
+            EXPECT_FALSE(cast);
+            EXPECT_EQ(CycleEnd::Stopped, end);
+            EXPECT_EQ(row.stopMs, since(r.host.now)) << "the wait ends the moment the stop arrives";
+            EXPECT_EQ(nullptr, r.host.Find("key 1"));
+            EXPECT_EQ(Strings{}, r.host.afterStop);
+            continue;
+        }
+        ASSERT_TRUE(cast);
+        EXPECT_GE(since(r.host.Find("key 1")->tick), row.castAt);
+        EXPECT_LT(since(r.host.Find("key 1")->tick), row.castAt + P) << "the cast goes out right after the last look";
+    }
+}
+
 // The loot: target arithmetic, loot key split, pauses, and both end points of the cursor.
 TEST(CycleLoot, TargetKeySplitAndParking) {
     struct Row {

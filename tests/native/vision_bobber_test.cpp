@@ -317,6 +317,64 @@ TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
     }
 }
 
+// Before the next cast: another angler whose bobber was out through our search (in the landing
+// watch's last picture and every search picture) has taken it out and not cast again. A spot in
+// one picture only (a glint) was never out;
+// theirs biting a few pixels off is still out; theirs back anywhere, or one new spot for each
+// one gone, means nobody is between casts; our own bobber still floating is none of theirs.
+// Nothing is known when the search did not find our bobber.
+TEST_F(VisionBobber, AnotherAnglerBetweenCastsIsOneWhoseBobberLeftSinceOurSearch) {
+    const cv::Point ours(100, 60), theirs(40, 30), second(20, 90), glint(150, 90);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<cv::Point>> search;  // out before our cast, then the search's pictures (ours is added)
+        int finds;                                   // finds our box needs
+        std::vector<cv::Point> now;                  // the water before the next cast
+        bool between;
+    };
+    const Case cases[] = {
+        {"theirs still out", {{theirs}, {theirs}, {theirs}}, 2, {theirs}, false},
+        {"theirs biting a few pixels off", {{theirs}, {theirs}, {theirs}}, 2, {{40, 34}}, false},
+        {"theirs taken out", {{theirs}, {theirs}, {theirs}}, 2, {}, true},
+        {"theirs taken out, ours still floating", {{theirs}, {theirs}, {theirs}}, 2, {ours}, true},
+        {"theirs cast again elsewhere", {{theirs}, {theirs}, {theirs}}, 2, {{170, 20}}, false},
+        {"one of two taken out", {{theirs, second}, {theirs, second}, {theirs, second}}, 2, {second}, true},
+        {"one of two taken out, one new elsewhere", {{theirs, second}, {theirs, second}, {theirs, second}}, 2, {second, {170, 20}}, false},
+        {"a glint in the first search picture", {{theirs}, {theirs, glint}, {theirs}}, 2, {theirs}, false},
+        {"a glint in the only search picture", {{theirs}, {theirs, glint}}, 1, {theirs}, false},
+        {"nobody else out at the search", {{}, {}, {}}, 2, {}, false},
+        {"our bobber not found", {{theirs}, {theirs}, {theirs}}, 3, {}, false},
+    };
+    for (const Case& c : cases) {
+        BobberState state;
+        cv::Mat before = Picture();
+        for (const cv::Point& p : c.search[0]) Spot(before, p.x, p.y);
+        ScanBeforeCast(before, s, state);
+        state.ResetBox();
+        s.m_iAllFindFloatTimes = c.finds;
+        for (uint32_t ms : {700u, 750u}) {  // ours lands among theirs
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            for (const cv::Point& p : c.search[0]) Spot(img, p.x, p.y);
+            WatchLanding(img, s, state, ms);
+        }
+        ASSERT_TRUE(state.m_bOwnKnown) << c.what;
+        ASSERT_FALSE(state.m_bAmbiguous) << c.what;
+        for (size_t i = 1; i < c.search.size(); ++i) {
+            const auto& spots = c.search[i];
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            for (const cv::Point& p : spots) Spot(img, p.x, p.y);
+            FindBobber(img, s, state, nullptr);
+        }
+        cv::Mat now = Picture();
+        for (const cv::Point& p : c.now) Spot(now, p.x, p.y);
+        const cv::Mat copy = now.clone();
+        EXPECT_EQ(c.between, AnglerBetweenCasts(now, s, state)) << c.what;
+        EXPECT_EQ(0, cv::norm(now, copy, cv::NORM_INF)) << c.what << ": the picture is left as it was";
+    }
+}
+
 // Two bobbers that both land between the cast and the search: the order they showed in does not
 // say whose is whose (the other angler may have cast a moment after us or before our bobber
 // landed), so neither is clicked; a spot that shows in one picture only changes nothing.
