@@ -170,6 +170,21 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
                     e2e::Percentile(r.reaction, 50), e2e::Percentile(r.reaction, 95), r.reaction.back(),
                     r.reaction.size());
+    // From each catch to our next cast key: the pause after the loot, plus the wait for another
+    // angler between two casts to have their bobber back in the water.
+    std::vector<double> toNext;
+    for (auto it = casts.begin(); it != casts.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == casts.end() || !it->second.caught || LONG(it->second.castTick - started) < 0) continue;
+        toNext.push_back(double(next->second.castTick - it->second.catchTick));
+    }
+    std::sort(toNext.begin(), toNext.end());
+    if (!toNext.empty()) {
+        const size_t held = size_t(std::count_if(toNext.begin(), toNext.end(), [&](double v) { return v > toNext.front() + 200; }));
+        std::printf("%-34s catch->next cast p50 %.0f ms, p95 %.0f ms, max %.0f ms; %zu of %zu more than 200 ms over the"
+                    " shortest\n", "", e2e::Percentile(toNext, 50), e2e::Percentile(toNext, 95), toNext.back(), held,
+                    toNext.size());
+    }
     std::printf("%-34s record: %d casts, %d cast again as two bobbers\n", "", out.castLines, out.twoBobbers);
     // The record's casts that caught nothing, with the pond's events around their end.
     for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
