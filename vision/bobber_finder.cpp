@@ -27,6 +27,11 @@ constexpr int kOwnBobberReach = 8;
 // another one landed there. In pixels at least, and in units of the spot's radius.
 constexpr double kStepFloor = 5.0;
 constexpr double kStepRadii = 1.2;
+// After such a jump: a spot within this many pixels (on both axes) of where it was before the jump,
+// or of its place before the cast, is the same bobber come back (a bite tosses it about its
+// place); one that stays away for this many more pictures was taken out and another landed.
+constexpr int kBackDistance = 3;
+constexpr int kJumpLooks = 2;
 
 // Whether b lies within d pixels of a on both axes (the box in which spots count as one place).
 bool Within(cv::Point a, cv::Point b, int d) { return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d; }
@@ -158,7 +163,10 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
         int x, y;
         if (!ContourCentroid(c, x, y)) return;
         state.m_arrPreCastSpots.emplace_back(x, y);
-        state.m_arrPreCastTracks.push_back({cv::Point(x, y), cv::Point(x, y), std::sqrt(area / CV_PI)});
+        BobberState::PreCastTrack t;
+        t.place = t.last = cv::Point(x, y);
+        t.radius = std::sqrt(area / CV_PI);
+        state.m_arrPreCastTracks.push_back(t);
         found = true;
     });
     return found;
@@ -175,19 +183,35 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
     state.m_bOutListed = true;
     // Follow the spots of before the cast: each is the nearest spot within reach of its place, or
     // has left the water. One picture without it leaves it where it was last seen.
+    struct Landed { cv::Point at; uint32_t ms; };
+    std::vector<Landed> jumpedIn;  // spots that landed where a bobber of before the cast was taken out
     for (BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
         if (t.gone) continue;
         const cv::Point* seen = nullptr;
         double best = 0;
+        bool back = false;
         for (const cv::Point& p : spots) {
             if (!near(p, t.place)) continue;
+            back = back || Within(p, t.last, kBackDistance) || Within(p, t.place, kBackDistance);
             const double d = cv::norm(p - t.last);
             if (!seen || d < best) { seen = &p; best = d; }
         }
         if (!seen) {
             t.gone = ++t.missed >= 2;
+        } else if (t.jumped) {
+            if (back) {  // tossed about by its bite, and here again
+                t.jumped = false;
+                t.last = *seen;
+                t.missed = 0;
+            } else if (++t.jumpLooks >= kJumpLooks) {
+                t.gone = true;
+                jumpedIn.push_back({t.jumpTo, t.jumpMs});
+            }
         } else if (best > std::max(kStepFloor, kStepRadii * t.radius)) {
-            t.gone = true;
+            t.jumped = true;
+            t.jumpTo = *seen;
+            t.jumpMs = sinceCastMs;
+            t.jumpLooks = 0;
         } else {
             t.last = *seen;
             t.missed = 0;
@@ -225,7 +249,25 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
         }
         return false;
     };
+    // A spot that stayed where one of before the cast jumped to has been there since the jump: it is
+    // the candidate from then (or the candidate waiting at that place, from then if that is earlier).
+    auto handOver = [&](bool& seen, cv::Point& at, uint32_t& ms, const cv::Point* ignore) {
+        for (const Landed& l : jumpedIn) {
+            if (ignore && near(l.at, *ignore)) continue;
+            if (!seen) {
+                seen = true;
+                at = l.at;
+                ms = l.ms;
+                return;
+            }
+            if (near(l.at, at)) {
+                ms = std::min(ms, l.ms);
+                return;
+            }
+        }
+    };
     if (!state.m_bOwnKnown) {
+        handOver(state.m_bLandingSeen, state.m_ptLanding, state.m_msLanding, nullptr);
         if (follow(state.m_bLandingSeen, state.m_ptLanding, state.m_msLanding, nullptr)) {
             state.m_bOwnKnown = true;
             state.m_ptOwn = state.m_ptLanding;
@@ -234,6 +276,7 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
         }
         return;
     }
+    handOver(state.m_bSecondSeen, state.m_ptSecond, state.m_msSecond, &state.m_ptOwn);
     if (!follow(state.m_bSecondSeen, state.m_ptSecond, state.m_msSecond, &state.m_ptOwn)) return;
     ++state.m_iLandings;
     state.m_bSecondSeen = false;

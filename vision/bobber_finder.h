@@ -53,6 +53,13 @@ struct BobberState {
         double radius = 0;
         int missed = 0;  // pictures in a row without it
         bool gone = false;
+        // Its spot appeared farther off than a bobber moves between two pictures, at `jumpTo`,
+        // `jumpMs` after the cast key: taken out with another landing there, or its bite tossing
+        // it about. Told apart by the next pictures (`jumpLooks` of them so far).
+        bool jumped = false;
+        cv::Point jumpTo;
+        uint32_t jumpMs = 0;
+        int jumpLooks = 0;
     };
     std::vector<PreCastTrack> m_arrPreCastTracks;
     // Where the first new spot after the cast was (worker thread only). That one is our bobber:
@@ -133,7 +140,9 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // within that reach (one may miss a flickering spot), or when what is there lies further from
 // where it was last seen than a bobber moves between two pictures (one taken out, another landed
 // in the same moment); from then on only a spot at its very place (within 2 px: the same bobber
-// surfacing again) is old. A second one that lands (and stays) before the search means another
+// surfacing again) is old. Such a jump is told from a bite that tosses the bobber about by the next
+// two pictures: a bobber biting comes back near where it was before the jump, one that landed stays
+// away from there; the landing then counts from the jump. A second one that lands (and stays) before the search means another
 // angler cast at about the same moment, and the order in which the two showed does not tell
 // whose is whose; their landing times
 // may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours,

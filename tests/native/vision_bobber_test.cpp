@@ -279,7 +279,9 @@ TEST_F(VisionBobber, TheFirstBobberToLandIsOurs) {
 // Another angler's bobber that was out at our cast is taken out, and ours lands where it was (a
 // few pixels off): ours must not pass for theirs all through the watch, or the next bobber to land
 // there would be taken for ours. Whether a picture in between showed the water empty or the one
-// went as the other came, ours lands; theirs surfacing again at its place, or biting, does not.
+// went as the other came, ours lands, and its landing counts from the picture it first showed in;
+// theirs surfacing again at its place, or biting (pulled by a radius, or tossed about farther than
+// a bobber moves between two pictures and back again), does not land.
 TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
     const cv::Point theirs(100, 60);
     struct Case {
@@ -287,14 +289,20 @@ TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
         std::vector<std::vector<cv::Point>> pictures;  // one every 50 ms after the cast key
         bool ownKnown;
         cv::Point own;
+        uint32_t ownMs;
     };
     const Case cases[] = {
-        {"taken out, then ours lands", {{theirs}, {}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
-        {"taken out, ours lands a picture later", {{theirs}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
-        {"flickers for a picture", {{theirs}, {}, {{101, 58}}, {{100, 60}}, {{99, 57}}}, false, {}},
-        {"taken out as ours lands", {{theirs}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}},
-        {"under and up again at its place", {{theirs}, {}, {{100, 61}}, {{100, 60}}, {{101, 60}}}, false, {}},
-        {"its bite: pulled by a radius", {{theirs}, {{100, 64}}, {{100, 60}}, {{100, 56}}, {{100, 60}}}, false, {}},
+        {"taken out, then ours lands", {{theirs}, {}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 54}, 200},
+        {"taken out, ours lands a picture later", {{theirs}, {}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 53}, 150},
+        {"flickers for a picture", {{theirs}, {}, {{101, 58}}, {{100, 60}}, {{99, 57}}}, false, {}, 0},
+        {"taken out as ours lands", {{theirs}, {{102, 53}}, {{102, 54}}, {{102, 53}, {40, 30}}}, true, {102, 53}, 100},
+        {"under and up again at its place", {{theirs}, {}, {{100, 61}}, {{100, 60}}, {{101, 60}}}, false, {}, 0},
+        {"its bite: pulled by a radius", {{theirs}, {{100, 64}}, {{100, 60}}, {{100, 56}}, {{100, 60}}}, false, {}, 0},
+        {"its bite tosses it about and back",
+         {{theirs}, {{100, 66}}, {{100, 61}}, {{100, 65}}, {{100, 60}}, {{101, 66}}, {{100, 66}}, {{100, 62}}, {{100, 61}}},
+         false, {}, 0},
+        {"tossed about by its bite while ours lands elsewhere",
+         {{theirs}, {{100, 66}, {40, 30}}, {{100, 61}, {40, 30}}, {{100, 60}, {40, 31}}}, true, {40, 30}, 100},
     };
     for (const Case& c : cases) {
         BobberState st;
@@ -312,6 +320,7 @@ TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
         EXPECT_EQ(c.ownKnown, st.m_bOwnKnown) << c.what;
         if (c.ownKnown) {
             EXPECT_EQ(c.own, st.m_ptOwn) << c.what;
+            EXPECT_EQ(c.ownMs, st.m_msOwn) << c.what;
         }
         EXPECT_FALSE(st.m_bAmbiguous) << c.what;
     }
