@@ -342,6 +342,9 @@ FishingCycle::Step FishingCycle::SeekBlock(CycleEnd* end, bool* passDone) {
         if (watchDue) {
             host_.WatchLanding(since);
             nextWatch_ = since + kLandingWatchPeriod;
+            // Two bobbers landed and neither can be told for ours: this cast can bring nothing,
+            // so it is made again now rather than when the search would begin.
+            if (host_.LandingAmbiguous()) return CastAgain(CastResult::TwoBobbers, end);
         }
     } else if (host_.LandingAmbiguous()) {
         // Counted like a bobber not found, but without waiting for the search to time out: the

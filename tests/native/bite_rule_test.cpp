@@ -197,24 +197,28 @@ TEST(BiteRule, TheCycleLootsWhenTheRuleSaysSo) {
 
 namespace {
 
-// Two bobbers landed before the search: the cycle casts again as soon as the search would
-// begin, counts an anomaly and writes "two bobbers", and never looks for a bobber to click.
-TEST(BiteRule, TwoLandingsCastAgainAtTheSearch) {
-    Rig r;
-    r.host.ambiguous = [&](uint32_t) { return r.run.m_iCastCount == 1; };
-    r.host.level = 9000;  // a splash, heard all the time
-    CycleEnd end = CycleEnd::Stopped;
-    while (r.run.m_iCastCount < 2 && r.cycle.Pass(&end)) {
+// Two bobbers landed before the search: the cycle casts again as soon as the landing watch tells
+// (or, should it tell only then, when the search would begin), counts an anomaly and writes "two
+// bobbers", and never looks for a bobber to click.
+TEST(BiteRule, TwoLandingsCastAgainAtOnce) {
+    for (const uint32_t toldAt : {1200u, FishingCycle::kEarliestSearch + 1}) {
+        SCOPED_TRACE("told " + std::to_string(toldAt) + " ms after the cast");
+        Rig r;
+        r.host.ambiguous = [&](uint32_t since) { return r.run.m_iCastCount == 1 && since >= toldAt; };
+        r.host.level = 9000;  // a splash, heard all the time
+        CycleEnd end = CycleEnd::Stopped;
+        while (r.run.m_iCastCount < 2 && r.cycle.Pass(&end)) {
+        }
+        EXPECT_EQ(1, r.run.m_iAbnormalCount);
+        EXPECT_EQ(0, r.run.m_iSuccessCount);
+        EXPECT_EQ(0, r.host.findCalls);
+        EXPECT_EQ(nullptr, r.host.Find("loot 0,0"));
+        const uint32_t first = r.host.Find("key 1")->tick, second = r.host.Find("key 1", 2)->tick;
+        EXPECT_GE(second - first, toldAt);
+        EXPECT_LT(second - first, toldAt + FishingCycle::kLandingWatchPeriod + 100);
+        ASSERT_EQ(1u, r.host.records.size());
+        EXPECT_EQ(CastResult::TwoBobbers, r.host.records[0].result);
     }
-    EXPECT_EQ(1, r.run.m_iAbnormalCount);
-    EXPECT_EQ(0, r.run.m_iSuccessCount);
-    EXPECT_EQ(0, r.host.findCalls);
-    EXPECT_EQ(nullptr, r.host.Find("loot 0,0"));
-    const uint32_t first = r.host.Find("key 1")->tick, second = r.host.Find("key 1", 2)->tick;
-    EXPECT_GT(second - first, FishingCycle::kEarliestSearch);
-    EXPECT_LT(second - first, FishingCycle::kEarliestSearch + 100);
-    ASSERT_EQ(1u, r.host.records.size());
-    EXPECT_EQ(CastResult::TwoBobbers, r.host.records[0].result);
 }
 
 }  // namespace
