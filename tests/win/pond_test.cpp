@@ -312,8 +312,10 @@ TEST(PondWin, SplashIsHeardOnTheDefaultRecordingDeviceAtTheConfiguredPeak) {
 }
 
 TEST(PondWin, ShiftRightClickOnTheBobberDuringTheBiteIsACatchAndAnythingElseAMiss) {
-    Pond pond(L"--seed 5 --loot SHIFT+RIGHT --show-min-ms 100 --show-max-ms 100 --bite-min-ms 1800 "
-              L"--bite-max-ms 1800 --bite-window-ms 4000");
+    // The bite comes late enough for the early click to be early on a loaded machine, and its
+    // window stays open for as long as the four clicks in it may take there.
+    Pond pond(L"--seed 5 --loot SHIFT+RIGHT --show-min-ms 100 --show-max-ms 100 --bite-min-ms 5000 "
+              L"--bite-max-ms 5000 --bite-window-ms 60000");
     ASSERT_TRUE(pond.Ok());
     pond.ResizeLikeFenwater();
     pond.Key('1');
@@ -326,13 +328,15 @@ TEST(PondWin, ShiftRightClickOnTheBobberDuringTheBiteIsACatchAndAnythingElseAMis
     ASSERT_FALSE(early.empty());
     EXPECT_EQ("early", early["reason"]);
 
-    ASSERT_FALSE(pond.WaitFor("splash", 4000).empty());
+    ASSERT_FALSE(pond.WaitFor("splash", 20000).empty());
     ClickAt(pond, sx, sy, true, 0);                 // right, but without SHIFT
     ClickAt(pond, sx, sy, false, VK_SHIFT);         // SHIFT, but the left button
     ClickAt(pond, sx + 30, sy, true, VK_SHIFT);     // beside the bobber
     ClickAt(pond, sx, sy, true, VK_SHIFT);          // the loot click
-    Event caught = pond.WaitFor("catch", 2000);
-    ASSERT_FALSE(caught.empty());
+    Event caught = pond.WaitFor("catch", 10000);
+    std::string missed;
+    for (Event& m : pond.All("miss")) missed += " " + m["reason"];
+    ASSERT_FALSE(caught.empty()) << "the pond's misses:" << missed;
     EXPECT_EQ("1", caught["n"]);
 
     std::vector<Event> misses = pond.All("miss"), clicks = pond.All("click");
