@@ -304,25 +304,23 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
 
     bool averaged = false;
     BobberBox& box = state.m_rcBobber;
-    std::vector<cv::Point> spots;  // every spot of the picture, for the bobbers out at the search
-    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
-        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
-        int x, y;
-        if (!ContourCentroid(c, x, y)) return;
-        spots.emplace_back(x, y);
-        for (const cv::Point& old : state.m_arrPreCastSpots)
-            if (Within(cv::Point(x, y), old, kSameSpotDistance)) return;  // there before the cast: not the bobber
+    const std::vector<cv::Point> spots = WaterSpots(mask, state.m_contours);
+    for (const cv::Point& at : spots) {
+        bool old = false;  // there before the cast: not the bobber
+        for (const cv::Point& before : state.m_arrPreCastSpots)
+            if (Within(at, before, kSameSpotDistance)) old = true;
+        if (old) continue;
         if (!state.m_bOwnKnown) {
             state.m_bOwnKnown = true;
-            state.m_ptOwn = cv::Point(x, y);
-        } else if (!Within(cv::Point(x, y), state.m_ptOwn, kOwnBobberReach)) {
-            return;  // a bobber that is not ours
+            state.m_ptOwn = at;
+        } else if (!Within(at, state.m_ptOwn, kOwnBobberReach)) {
+            continue;  // a bobber that is not ours
         }
         const int32_t count = ++state.m_iFindCount;
-        box.left += x - kFindHalfBox;
-        box.top += y - kFindHalfBox;
-        box.right += x + kFindHalfBox;
-        box.bottom += y + kFindHalfBox;
+        box.left += at.x - kFindHalfBox;
+        box.top += at.y - kFindHalfBox;
+        box.right += at.x + kFindHalfBox;
+        box.bottom += at.y + kFindHalfBox;
         if (count >= s.m_iAllFindFloatTimes) {
             // Mean of the finds so far, truncated toward zero. Later finds add to the mean
             // and divide again, as the running sums did before.
@@ -332,7 +330,7 @@ bool FindBobber(cv::Mat& afterCast, const FishingSettings& s, BobberState& state
             mean(box.left); mean(box.top); mean(box.right); mean(box.bottom);
             averaged = true;
         }
-    });
+    }
     // The other bobbers out: in the watch's last picture and every search picture of this cast (a
     // spot in only one of them may be a glint), and not ours.
     if (state.m_bOwnKnown) {

@@ -142,12 +142,11 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // in the same moment); from then on only a spot at its very place (within 2 px: the same bobber
 // surfacing again) is old. Such a jump is told from a bite that tosses the bobber about by the next
 // two pictures: a bobber biting comes back near where it was before the jump, one that landed stays
-// away from there; the landing then counts from the jump. A second one that lands (and stays) before the search means another
-// angler cast at about the same moment, and the order in which the two showed does not tell
-// whose is whose; their landing times
-// may (m_landingDelay): the one that fits our delay while the other clearly does not stays ours,
-// the other is another angler's from then on. Otherwise the cast is ambiguous and FindBobber finds
-// nothing.
+// away from there; the landing then counts from the jump. A second one that lands (and stays)
+// before the search means another angler cast at about the same moment, and the order in which the
+// two showed does not tell whose is whose; their landing times may (m_landingDelay): the one that
+// fits our delay while the other clearly does not stays ours, the other is another angler's from
+// then on. Otherwise the cast is ambiguous and FindBobber finds nothing.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 
 // How many of the bobbers that were out at our last search (`outAtSearch`) have left the water
