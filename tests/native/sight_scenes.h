@@ -7,11 +7,11 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; set 2 was kept apart while the cue was
-// shaped and measured once after (`bench_sight --sealed`), and is shaped on since; set 3 is kept
-// apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
-// trial of motion and water the cue was never shaped on (`bench_sight --sealed3`). A cell (a
-// variant crossed with a bite) belongs to the later of the two sets.
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 and 3 were each kept apart while
+// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`), and are shaped
+// on since; set 4 is kept apart now: neither the table test nor the default benchmark looks at it,
+// so it stays a fair trial of motion and water the cue was never shaped on (`bench_sight
+// --sealed4`). A cell (a variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -84,7 +84,7 @@ struct Look {
 constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
-constexpr int kShapedSet = 1, kSecondSet = 2, kSealedSet = 3;
+constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kSealedSet = 4;
 
 struct Variant {
     const char* name;
@@ -94,7 +94,8 @@ struct Variant {
 };
 
 // How a bite shows: the pond's four styles and motions of the scenes' own.
-enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop };
+enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
+                  Shake, Tug, Sway, Pull };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -116,10 +117,14 @@ inline std::vector<BiteKind> Bites() {
         {"lift", Bite::Lift, kSecondSet, -1},       // a small lift: up 3 px and back within 0.45 s
         {"nudge", Bite::Nudge, kSecondSet, -1},     // a diagonal nudge of 3 px held 0.3 s
         {"twitch", Bite::Twitch, kSecondSet, -1},   // 1-px sideways twitches every frame for 0.4 s
-        {"flick", Bite::Flick, kSealedSet, -1},     // 2 px sideways in one frame, held 120 ms, back
-        {"bob", Bite::Bob, kSealedSet, -1},         // down 2 px over 60 ms and up again over 60 ms
-        {"slowlift", Bite::SlowLift, kSealedSet, -1},  // up 2 px over 250 ms, held 400 ms, down over 300 ms
-        {"hop", Bite::Hop, kSealedSet, -1},         // three hops of 1.5 px up and left, 60 ms on, 60 ms off
+        {"flick", Bite::Flick, kThirdSet, -1},      // 2 px sideways in one frame, held 120 ms, back
+        {"bob", Bite::Bob, kThirdSet, -1},          // down 2 px over 60 ms and up again over 60 ms
+        {"slowlift", Bite::SlowLift, kThirdSet, -1},  // up 2 px over 250 ms, held 400 ms, down over 300 ms
+        {"hop", Bite::Hop, kThirdSet, -1},          // three hops of 1.5 px up and left, 60 ms on, 60 ms off
+        {"shake", Bite::Shake, kSealedSet, -1},     // sideways 1.5 px to either side at 12 Hz for 0.35 s
+        {"tug", Bite::Tug, kSealedSet, -1},         // down 3 px in one frame, back up slowly over 0.4 s
+        {"sway", Bite::Sway, kSealedSet, -1},       // 2.5 px right and 1 px up over 150 ms, back over 150 ms
+        {"pull", Bite::Pull, kSealedSet, -1},       // down and right a pixel every 100 ms, 4 px, and stays
     };
 }
 
@@ -294,6 +299,24 @@ private:
                     o.dy -= 1.5 * z;
                 }
                 break;
+            case Bite::Shake:
+                if (s < 350) o.dx += 1.5 * std::sin(s * 2 * pond::kPi / 83.0) * z;
+                break;
+            case Bite::Tug:
+                if (s < 400) o.dy += 3 * (1 - s / 400.0) * z;
+                break;
+            case Bite::Sway: {
+                const double k = s < 150 ? s / 150.0 : s < 300 ? 1 - (s - 150) / 150.0 : 0;
+                o.dx += 2.5 * k * z;
+                o.dy -= 1.0 * k * z;
+                break;
+            }
+            case Bite::Pull: {
+                const double k = std::min(4, s / 100 + 1);
+                o.dx += k * z;
+                o.dy += k * z;
+                break;
+            }
             default:
                 break;
         }
@@ -403,17 +426,26 @@ inline std::vector<Variant> Variants() {
         {"rain speckle", kSecondSet, R::Rock1, look([](Look& l) { l.rain = 6; l.noiseAmp = 12; })},
         {"yellow bobber, 20 fps", kSecondSet, R::Rock2, look([](Look& l) {
              l.colour = {230, 200, 40}; l.hueL = 18; l.hueH = 35; l.fps = 20; })},
-        // Kept apart (sealed) now.
-        {"zoom 1.3x, 24 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) { l.zoom = 1.3; l.fps = 24; })},
-        {"zoom 0.75x, light 1.1 -> 0.7", kSealedSet, R::Rock2, look([](Look& l) {
+        // Kept apart while the cue's envelope was built, measured once after; shaped on since.
+        {"zoom 1.3x, 24 fps, rocking 1 px", kThirdSet, R::Rock1, look([](Look& l) { l.zoom = 1.3; l.fps = 24; })},
+        {"zoom 0.75x, light 1.1 -> 0.7", kThirdSet, R::Rock2, look([](Look& l) {
              l.zoom = 0.75; l.lightFrom = 1.1; l.lightTo = 0.7; })},
-        {"diagonal rocking 2 px, 1.8 s", kSealedSet, R::Still, look([](Look& l) {
+        {"diagonal rocking 2 px, 1.8 s", kThirdSet, R::Still, look([](Look& l) {
              l.rockPx = 2; l.rockMs = 1800; l.rockDxShare = 0.8; })},
-        {"ripple band over the lower half", kSealedSet, R::Rock1, look([](Look& l) { l.band = true; })},
-        {"24 fps, rough water, rocking 2 px", kSealedSet, R::Rock2, look([](Look& l) {
+        {"ripple band over the lower half", kThirdSet, R::Rock1, look([](Look& l) { l.band = true; })},
+        {"24 fps, rough water, rocking 2 px", kThirdSet, R::Rock2, look([](Look& l) {
              l.fps = 24; l.noiseAmp = 16; })},
-        {"zoom 1.2x, waves 1 px, glints", kSealedSet, R::Still, look([](Look& l) {
+        {"zoom 1.2x, waves 1 px, glints", kThirdSet, R::Still, look([](Look& l) {
              l.zoom = 1.2; l.swellPx = 1; l.swellMs = 2000; l.noiseAmp = 12; l.glints = 2; })},
+        // Kept apart (sealed) now.
+        {"zoom 0.9x, 50 fps, swell 1.5 px, 3.5 s", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 0.9; l.fps = 50; l.swellPx = 1.5; l.swellMs = 3500; l.noiseAmp = 10; })},
+        {"green bobber, light 0.8, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+             l.colour = {60, 200, 80}; l.hueL = 55; l.hueH = 75; l.lightFrom = l.lightTo = 0.8; })},
+        {"20 fps, drift 3 px, rain", kSealedSet, R::Rock1, look([](Look& l) {
+             l.fps = 20; l.driftPx = 3; l.driftPxPerS = 2; l.rain = 4; l.noiseAmp = 12; })},
+        {"zoom 1.5x, rocking 2 px, flicker 8 %", kSealedSet, R::Rock2, look([](Look& l) {
+             l.zoom = 1.5; l.flicker = 0.08; })},
     };
 }
 

@@ -305,7 +305,8 @@ TEST(SightCue, GoneIsNoCueAndOnlyOurSpotCounts) {
 }
 
 // Every bite crossed with every variant of the rest and the water that the cue was shaped on
-// (sets 1 and 2 of sight_scenes.h; set 3 is left to the benchmark): each
+// (sets 1 and 2 of sight_scenes.h; set 3, measured once while kept apart, and the sealed set 4
+// are left to the benchmark, which shows how many of each cell are seen): each
 // stretch of rest stays quiet for 15 s of 5-ms passes and each bite is seen, by a cue or for a bobber that leaves by `gone`, early enough to pair with its splash. The time
 // from the bite's start to the cue is printed per bite and variant.
 TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
@@ -313,7 +314,7 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
     ASSERT_TRUE(sightscenes::LoadSampleFilter(FW_SOURCE_DIR, s)) << "assets/config.ini not readable";
     constexpr uint32_t kPass = 5, kQuietMs = 15000, kWindowMs = 1000;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
-        if (v.set == sightscenes::kSealedSet) continue;  // kept apart for the benchmark
+        if (v.set >= sightscenes::kThirdSet) continue;  // left to the benchmark
         SCOPED_TRACE(v.name);
         {
             sightscenes::Cast rest(s, sightscenes::Bite::Plunge, v.rest, v.look, 77, -1);
@@ -332,7 +333,7 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
         }
         std::string line = std::string("  ") + v.name + ":";
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
-            if (b.set == sightscenes::kSealedSet) continue;
+            if (b.set >= sightscenes::kThirdSet) continue;
             // The small lift (3 px up and back, into places the rocking already reaches) is seen
             // in most casts but not all (the benchmark shows how many): it is not asserted.
             if (b.bite == sightscenes::Bite::Lift) continue;

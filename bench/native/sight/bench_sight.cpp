@@ -1,12 +1,14 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
-// bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 and
-// 2); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
-// the cells of set 3, kept apart from all work on the cue (tests/native/sight_scenes.h,
-// HELD_OUT.md). A variant's rest rows are shown with the cells of its own set. With --early the
+// bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 to
+// 3); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
+// the cells of set 4, kept apart from all later work on the cue (tests/native/sight_scenes.h,
+// HELD_OUT.md). --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are shown with the cells of its own set. With --early the
 // bites come 0 to 1.5 s after the find instead of 1.5 to 4.5 s: while the rest is still being
 // learnt or settling, as a game's fish may bite that soon.
-// Usage: bench_sight [--sealed|--sealed3] [--early] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
+// Usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME]
+//                    [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
 #include <cstdio>
@@ -43,18 +45,22 @@ constexpr int kBiteWindowMs = 2000;
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kSecondSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kThirdSet;
     std::vector<const char*> nums;
     bool early = false;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--early") == 0) early = true;
         else if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
-        else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kThirdSet;
+        else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else nums.push_back(argv[i]);
     }
-    const char* title = lo == sightscenes::kSealedSet ? "set 3, kept apart"
-                        : lo == hi                    ? "set 2, measured once while kept apart"
-                                                      : "the sets the cue was shaped on";
+    const char* title = lo == sightscenes::kSealedSet  ? "set 4, kept apart"
+                        : lo == sightscenes::kThirdSet ? "set 3, measured once while kept apart"
+                        : lo == hi                     ? "set 2, measured once while kept apart"
+                                                       : "the sets the cue was shaped on";
     const int casts = nums.size() > 0 ? std::atoi(nums[0]) : 30;
     const int restSeconds = nums.size() > 1 ? std::atoi(nums[1]) : 120;
     FishingSettings s;
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
             const int set = std::max(v.set, b.set);
             if (set < lo || set > hi) continue;
+            if (!only.empty() && only != v.name && only != b.name) continue;
             int seen = 0, paired = 0;
             std::vector<int> lat;
             for (int c = 0; c < casts; ++c) {
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
                         100.0 * paired / casts, Percentile(lat, 0.5), Percentile(lat, 0.95));
         }
         if (v.set < lo || v.set > hi) continue;
+        if (!only.empty() && only != v.name) continue;
         // A long rest: cue onsets and gone onsets (there must be none).
         int onsets = 0, gone = 0;
         double share = 0;  // the largest share of a limit the rest reached
