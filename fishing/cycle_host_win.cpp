@@ -66,6 +66,7 @@ bool CWin32CycleHost::FindBobber() {
 }
 
 void CWin32CycleHost::WatchLanding(uint32_t sinceCastMs) {
+    castTick_ = GetTickCount() - sinceCastMs;
     if (capture_.Ready()) ::WatchLanding(capture_.Images().m_pImgAfterCast, *setup_.settings, bobber_, sinceCastMs);
 }
 
@@ -87,6 +88,12 @@ bool CWin32CycleHost::CheckBite(bool watchSight) {
     cv::Mat mask;
     const bool bite = ::CheckBite(capture_.Images().m_pImgPatch, *setup_.settings, left, right, preview,
                                   watchSight ? &mask : nullptr);
+    if (watchSight && !restTaught_) {
+        // The first pass that watches the sight: the bobber's rest as the landing watch saw it
+        // comes first, on the patch this cast's passes watch.
+        restTaught_ = true;
+        TeachRestFromLanding(bobber_, cv::Point(bobber_.m_rcBobber.left, bobber_.m_rcBobber.top), castTick_, sight_);
+    }
     const SightReading reading = watchSight ? sight_.Observe(mask, GetTickCount()) : SightReading{};
     // A bobber that has gone shows no motion: its going is a cue of its own, which the bite rule
     // pairs with a splash or takes for the end of the cast.

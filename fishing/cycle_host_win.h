@@ -111,6 +111,7 @@ public:
     void ResetBobber() override {
         bobber_.ResetBox();
         sight_.Reset();
+        restTaught_ = false;
         sightCue_ = false;
         sightGone_ = false;
     }
@@ -177,6 +178,8 @@ private:
     LevelBoxes levelBoxes_;
     int32_t lastLevel_ = -1;         // the louder level of the last bite check
     ::SightCue sight_;               // our bobber's movement, learnt anew for every cast
+    bool restTaught_ = false;        // ... from the landing watch's pictures too (once per cast)
+    uint32_t castTick_ = 0;          // the cast key's tick, as the landing watch gave it
     bool sightCue_ = false;          // what it said of the last bite check's patch: moved ...
     bool sightGone_ = false;         // ... or gone
     bool reasonWritten_ = false;     // a line with the stop's reason has been written

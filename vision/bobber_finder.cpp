@@ -6,7 +6,9 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/imgproc/imgproc_c.h>  // the contour search with a storage of our own; CV_LINK_RUNS
 
+#include "vision/capture_geometry.h"
 #include "vision/colour_pick.h"
+#include "vision/sight_cue.h"
 #include "vision/vision_preview.h"
 
 namespace {
@@ -32,6 +34,14 @@ constexpr double kStepRadii = 1.2;
 // place); one that stays away for this many more pictures was taken out and another landed.
 constexpr int kBackDistance = 3;
 constexpr int kJumpLooks = 2;
+
+// The landing watch keeps the mask around our bobber from this long after it landed (a bobber
+// that has just landed may still bounce and splash: no rest yet), with this margin around the
+// patch the box will most likely have (the box is the mean of the first finds, a pixel or two
+// from the landing place as the bobber rocks), and at most this many pictures (the latest).
+constexpr uint32_t kOwnSettleMs = 300;
+constexpr int kOwnLookMargin = 4;
+constexpr size_t kOwnLooksKept = 64;
 
 // Whether b lies within d pixels of a on both axes (the box in which spots count as one place).
 bool Within(cv::Point a, cv::Point b, int d) { return std::abs(a.x - b.x) <= d && std::abs(a.y - b.y) <= d; }
@@ -172,10 +182,9 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
     return found;
 }
 
-void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs) {
-    if (state.m_bAmbiguous) return;
-    cv::Mat mask = BuildColourMask(afterCast, 1, s);
-    if (mask.empty()) return;
+namespace {
+
+void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
     auto near = [](cv::Point a, cv::Point b) { return Within(a, b, kOwnBobberReach); };
     const std::vector<cv::Point> spots = WaterSpots(mask, state.m_contours);
     // The water as the watch last saw it: the search keeps the bobbers still out in its pictures.
@@ -288,10 +297,39 @@ void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& sta
             state.m_arrOthers.push_back(state.m_ptOwn);
             state.m_ptOwn = state.m_ptSecond;
             state.m_msOwn = state.m_msSecond;
+            state.m_arrOwnLooks.clear();  // those were the other angler's bobber
             break;
         case LandingPick::Neither:
             state.m_bAmbiguous = true;
             break;
+    }
+}
+
+}  // namespace
+
+void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs) {
+    if (state.m_bAmbiguous) return;
+    cv::Mat mask = BuildColourMask(afterCast, 1, s);
+    if (mask.empty()) return;
+    // The contour search alters the mask; the part around our bobber is kept as it was.
+    const cv::Mat whole = mask.clone();
+    FollowLandings(mask, state, sinceCastMs);
+    if (!state.m_bOwnKnown || state.m_bAmbiguous || sinceCastMs - state.m_msOwn < kOwnSettleMs) return;
+    const int side = kPatchSize + 2 * kOwnLookMargin;
+    const cv::Rect around(state.m_ptOwn.x - kFindHalfBox - kOwnLookMargin,
+                          state.m_ptOwn.y - kFindHalfBox - kOwnLookMargin, side, side);
+    const cv::Rect inside = around & cv::Rect(0, 0, whole.cols, whole.rows);
+    if (inside.empty()) return;
+    auto& looks = state.m_arrOwnLooks;
+    if (looks.size() >= kOwnLooksKept) looks.erase(looks.begin());
+    looks.push_back({sinceCastMs, inside.tl(), whole(inside).clone()});
+}
+
+void TeachRestFromLanding(const BobberState& state, cv::Point patchOrigin, uint32_t castTick, SightCue& cue) {
+    for (const BobberState::OwnLook& l : state.m_arrOwnLooks) {
+        const cv::Rect patch(patchOrigin - l.origin, cv::Size(kPatchSize, kPatchSize));
+        if ((patch & cv::Rect(0, 0, l.mask.cols, l.mask.rows)) != patch) continue;
+        cue.TeachRest(l.mask(patch), castTick + l.ms);
     }
 }
 

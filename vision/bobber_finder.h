@@ -10,6 +10,7 @@
 #include "vision/landing_delay.h"
 
 class IVisionPreview;
+class SightCue;
 struct CvMemStorage;
 
 // The contour search's working memory (OpenCV's block storage, 64 KB and more), emptied before
@@ -92,6 +93,16 @@ struct BobberState {
     std::vector<cv::Point> m_arrOutAtSearch;
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
+    // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
+    // in each picture, `ms` after the cast key (worker thread only). A fish may bite in the first
+    // moments of listening, before the sight cue could learn the bobber's rest from the passes
+    // alone; these pictures have shown that rest for a second or two already (TeachRestFromLanding).
+    struct OwnLook {
+        uint32_t ms = 0;
+        cv::Point origin;  // of `mask`, in the picture
+        cv::Mat mask;
+    };
+    std::vector<OwnLook> m_arrOwnLooks;
     // How long after the cast key our bobber lands, learnt over the run's casts (never reset by
     // ResetBox), and whether this cast has taught it already.
     LandingDelay m_landingDelay;
@@ -114,6 +125,7 @@ struct BobberState {
         m_arrOutAtSearch.clear();
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
+        m_arrOwnLooks.clear();
     }
 };
 
@@ -146,8 +158,15 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // before the search means another angler cast at about the same moment, and the order in which the
 // two showed does not tell whose is whose; their landing times may (m_landingDelay): the one that
 // fits our delay while the other clearly does not stays ours, the other is another angler's from
-// then on. Otherwise the cast is ambiguous and FindBobber finds nothing.
+// then on. Otherwise the cast is ambiguous and FindBobber finds nothing. From kOwnSettleMs after our
+// bobber landed, each picture keeps the mask around it (m_arrOwnLooks) for the sight cue's rest.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
+
+// Teaches `cue` our bobber's rest from the landing watch's pictures of it (m_arrOwnLooks), each cut
+// to the patch at `patchOrigin` (capture-area pixels, the bobber box's corner) as the listening
+// passes will see it, on their clock (`castTick`: the cast key's tick). A look whose patch would
+// reach beyond the mask kept of it is left out. The cue must be fresh (reset at the cast).
+void TeachRestFromLanding(const BobberState& state, cv::Point patchOrigin, uint32_t castTick, SightCue& cue);
 
 // How many of the bobbers that were out at our last search (`outAtSearch`) have left the water
 // and not come back: those with no spot of `now` within reach, less the spots of `now` that are

@@ -184,6 +184,13 @@ void SightCue::Push(const Sample& s) {
     count_ = std::min(count_ + 1, kRing);
 }
 
+void SightCue::TeachRest(const cv::Mat& mask, uint32_t tickMs) {
+    Observe(mask, tickMs);
+    // Learnt from, never judged: the passes start with no cue on and nothing pending.
+    cueOn_ = pending_ = false;
+    cued_ = false;
+}
+
 SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     SightReading r;
     if (mask.empty() || mask.type() != CV_8UC1) return r;

@@ -13,13 +13,14 @@
 //     bobber's radius outside its rest places: another angler's bobber in the window is a spot of
 //     its own and is never measured; a spot much larger than the bobber at rest (ours merged with
 //     another) is no clean reading and neither moves nor vanishes;
-//   - the first passes after the find (kLearnMs) teach the rest: the bobber's size (its radius and
+//   - the first passes after the find (kLearnMs) teach the rest, or the landing watch's pictures
+//     of the bobber before the find (TeachRest), when there were any: the bobber's size (its radius and
 //     area), the span of places it sits in, and its rhythm: the longest path it travelled within
 //     kShortMs. Later passes go on teaching it, each once kConfirmMs have passed without a cue and
 //     only when it was calm (its place within kTeachShare of the reach limit): its path widens the
 //     rhythm, since a slow swell, a drift and a rocking add up only now and then. A rocking is
 //     slow, so the first passes may have seen only part of its places: for a rocking period
-//     (kSettleMs from the find) calm places widen the span of rest places. After that the span
+//     (kSettleMs from its first picture) calm places widen the span of rest places. After that the span
 //     keeps its size: a steady departure from the places learnt is a bite, not a new rest. It may
 //     only follow a slow drift of the water, at kFollowR radii a second, far slower than any
 //     bobber pulled by a fish;
@@ -133,6 +134,11 @@ public:
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
+    // A picture of our bobber at rest from before the listening began (the landing watch's, cut
+    // to the patch the passes will watch), older than every pass to come: taught as the first
+    // passes after the find are, so a bite in the first moments of listening departs from a rest
+    // already known. Whatever such a picture showed is no cue of the passes.
+    void TeachRest(const cv::Mat& mask, uint32_t tickMs);
     // One listen pass. mask: CV_8UC1 colour mask of the patch (255 = bobber colour), the same size
     // on every pass (a mask of another size starts the learning again). tickMs: the pass's time.
     SightReading Observe(const cv::Mat& mask, uint32_t tickMs);

@@ -2,6 +2,8 @@
 
 #include "tests/native/vision_test_util.h"
 #include "vision/bobber_finder.h"
+#include "vision/capture_geometry.h"
+#include "vision/sight_cue.h"
 
 namespace {
 using namespace vision_test;
@@ -483,6 +485,9 @@ TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
     EXPECT_FALSE(st.m_bAmbiguous);
     EXPECT_EQ(cv::Point(60, 41), st.m_ptOwn);
     EXPECT_EQ(2, st.m_iLandings);
+    // The pictures kept for the rest are of ours only: those around theirs went with the choice.
+    ASSERT_EQ(2u, st.m_arrOwnLooks.size());
+    for (const BobberState::OwnLook& l : st.m_arrOwnLooks) EXPECT_EQ(cv::Point(60 - 14, 41 - 14), l.origin);
     cv::Mat search = picture({{120, 20}, {60, 40}});
     ASSERT_TRUE(FindBobber(search, s, st, nullptr));
     ExpectBox({50, 30, 70, 50}, st);
@@ -496,6 +501,56 @@ TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
         WatchLanding(img, s, st, w.first);
     }
     EXPECT_TRUE(st.m_bAmbiguous);
+}
+
+// Once our bobber has landed and settled, every picture of the landing watch keeps the mask
+// around it, so the sight cue can know its rest before listening begins: taught from them, cut to
+// the patch at the box the search then makes, the cue is ready at the first pass. Pictures of its
+// first moments in the water are not kept, nor those around a bobber that turned out to be another
+// angler's (see the test above); a patch that reaches beyond the kept masks teaches nothing.
+TEST_F(VisionBobber, TheWatchKeepsOurSettledBobbersPicturesForItsRest) {
+    struct Case { const char* what; cv::Point landing; cv::Point keptOrigin; cv::Size keptSize; };
+    const int side = kPatchSize + 8;
+    const Case cases[] = {
+        {"in open water", {100, 60}, {86, 46}, {side, side}},
+        {"at the picture's left edge", {6, 60}, {0, 46}, {6 + 14, side}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BobberState st;  // a fresh run for each case
+        for (uint32_t ms = 800; ms <= 2900; ms += 50) {
+            cv::Mat img = Picture();
+            Spot(img, c.landing.x, c.landing.y + (ms / 400) % 2);  // rocking by a pixel
+            WatchLanding(img, s, st, ms);
+        }
+        ASSERT_TRUE(st.m_bOwnKnown);
+        ASSERT_EQ(800u, st.m_msOwn);
+        // From 300 ms after the landing: 1100 .. 2900.
+        ASSERT_EQ(37u, st.m_arrOwnLooks.size());
+        EXPECT_EQ(1100u, st.m_arrOwnLooks.front().ms);
+        for (const BobberState::OwnLook& l : st.m_arrOwnLooks) {
+            EXPECT_EQ(c.keptOrigin, l.origin);
+            EXPECT_EQ(c.keptSize, l.mask.size());
+            EXPECT_EQ(25, cv::countNonZero(l.mask)) << "the whole spot, at " << l.ms << " ms";
+        }
+        cv::Mat search = Picture();
+        Spot(search, c.landing.x, c.landing.y);
+        ASSERT_TRUE(FindBobber(search, s, st, nullptr));
+        const cv::Point corner(st.m_rcBobber.left, st.m_rcBobber.top);
+        SightCue taught;
+        TeachRestFromLanding(st, corner, 10000, taught);
+        if (c.landing.x - kPatchSize / 2 >= 0) {
+            EXPECT_TRUE(taught.Ready());
+            EXPECT_NEAR(kPatchSize / 2.0, taught.RestPlace().x, 0.01);
+        } else {
+            EXPECT_FALSE(taught.Ready()) << "the box reaches beyond the picture: nothing to cut";
+        }
+        SightCue beyond;
+        TeachRestFromLanding(st, corner + cv::Point(5, 0), 10000, beyond);
+        EXPECT_FALSE(beyond.Ready()) << "a patch beyond the kept masks";
+        st.ResetBox();
+        EXPECT_TRUE(st.m_arrOwnLooks.empty());
+    }
 }
 
 TEST_F(VisionBobber, MeanTruncatesTowardZeroForNegativeSums) {

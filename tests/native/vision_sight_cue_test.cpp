@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <functional>
@@ -382,3 +383,56 @@ TEST(SightCue, EveryBiteStyleSeenAndEveryRestQuietOnRenderedFrames) {
 }
 
 }  // namespace
+
+// A fish may bite in the first moments of listening, before the passes alone could have learnt the
+// bobber's rest (the cue is not even ready then). The landing watch has seen the bobber at rest for
+// a second or two before the find: taught from its pictures (one every 50 ms), the cue sees such a
+// bite early enough to pair with its splash, and stays quiet at rest from the first pass.
+TEST(SightCue, ABiteAtTheFirstPassesIsSeenWhenTheLandingWatchTaughtTheRest) {
+    FishingSettings s;
+    ASSERT_TRUE(sightscenes::LoadSampleFilter(FW_SOURCE_DIR, s)) << "assets/config.ini not readable";
+    constexpr uint32_t kPass = 5, kWatchPeriod = 50, kWatched = 1500, kBiteAfterFind = 50;
+    const char* const variants[] = {"still", "rocking 2 px", "waves, slow drift", "another bobber, 60 fps glints"};
+    const sightscenes::Bite bites[] = {sightscenes::Bite::Plunge, sightscenes::Bite::Jitter, sightscenes::Bite::Dip,
+                                       sightscenes::Bite::Drag, sightscenes::Bite::Twitch};
+    for (const sightscenes::Variant& v : sightscenes::Variants()) {
+        if (std::find_if(std::begin(variants), std::end(variants), [&](const char* n) { return v.name == std::string(n); }) ==
+            std::end(variants))
+            continue;
+        SCOPED_TRACE(v.name);
+        {
+            sightscenes::Cast rest(s, sightscenes::Bite::Plunge, v.rest, v.look, 78, -1);
+            SightCue cue;
+            for (uint32_t t = 0; t < kWatched; t += kWatchPeriod) cue.TeachRest(rest.Mask(t), 50000 + t);
+            int cues = 0;
+            bool readyAtFirst = false;
+            for (uint32_t t = kWatched; t < kWatched + 10000; t += kPass) {
+                const SightReading r = cue.Observe(rest.Mask(t), 50000 + t);
+                if (t == kWatched) readyAtFirst = r.ready;
+                cues += r.cue || r.gone;
+            }
+            EXPECT_TRUE(readyAtFirst);
+            EXPECT_EQ(0, cues) << "passes with a cue at rest";
+        }
+        for (const sightscenes::Bite bite : bites) {
+            SCOPED_TRACE(int(bite));
+            const int biteAt = int(kWatched + kBiteAfterFind);
+            sightscenes::Cast cast(s, bite, v.rest, v.look, 5, biteAt);
+            SightCue taught, alone;
+            for (uint32_t t = 0; t < kWatched; t += kWatchPeriod) taught.TeachRest(cast.Mask(t), 50000 + t);
+            int first = -1, early = 0;
+            bool aloneReadyAtBite = false;
+            for (uint32_t t = kWatched; t <= uint32_t(biteAt) + 1000 && first < 0; t += kPass) {
+                const SightReading r = taught.Observe(cast.Mask(t), 50000 + t);
+                const SightReading a = alone.Observe(cast.Mask(t), 50000 + t);
+                if (int(t) == biteAt) aloneReadyAtBite = a.ready;
+                if (int(t) < biteAt) early += r.cue || r.gone;
+                else if (r.cue || r.gone) first = int(t) - biteAt;
+            }
+            EXPECT_FALSE(aloneReadyAtBite) << "the passes alone have not learnt the rest yet";
+            EXPECT_EQ(0, early) << "cues before the bite";
+            EXPECT_GE(first, 0) << "the bite is seen";
+            EXPECT_LE(first, int(BiteJudge::kPairWindowMs)) << "early enough to pair with the splash";
+        }
+    }
+}

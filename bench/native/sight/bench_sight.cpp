@@ -6,8 +6,10 @@
 // the cells of set 4, kept apart from all later work on the cue (tests/native/sight_scenes.h,
 // HELD_OUT.md). --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are shown with the cells of its own set. With --early the
 // bites come 0 to 1.5 s after the find instead of 1.5 to 4.5 s: while the rest is still being
-// learnt or settling, as a game's fish may bite that soon.
-// Usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME]
+// learnt or settling, as a game's fish may bite that soon. The landing watch's pictures of the
+// bobber before the find teach the cue its rest first, as in the cycle (--watched MS: for how
+// long, default 1500; 0: the cue learns from the listening passes alone).
+// Usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME] [--watched MS]
 //                    [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
@@ -39,6 +41,11 @@ double Percentile(std::vector<int> v, double q) {
 }
 
 constexpr uint32_t kPassMs = 5;
+// The landing watch sees our bobber this long before the find, a picture every kWatchPeriodMs
+// (the cycle's: the bobber lands 0.3 to 1.2 s after the cast key, the watch keeps it from 0.3 s
+// after that, and the search begins 3 s after the key).
+constexpr int kWatchedMs = 1500;
+constexpr uint32_t kWatchPeriodMs = 50;
 constexpr int kBiteWindowMs = 2000;
 
 }  // namespace
@@ -49,12 +56,14 @@ int main(int argc, char** argv) {
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
+    int watched = kWatchedMs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--early") == 0) early = true;
         else if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
         else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kThirdSet;
         else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+        else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else nums.push_back(argv[i]);
     }
     const char* title = lo == sightscenes::kSealedSet  ? "set 4, kept apart"
@@ -70,9 +79,10 @@ int main(int argc, char** argv) {
     }
     const int biteFrom = early ? 0 : 1500, biteSpan = early ? 1500 : 3000;
     std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite %.1f to %.1f s after the find),\n"
-                "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start\n\n",
+                "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start;\n"
+                "the rest taught first by %d ms of the landing watch's pictures, one every %u ms\n\n",
                 title, casts, biteFrom / 1000.0, (biteFrom + biteSpan) / 1000.0, restSeconds, kPassMs,
-                BiteJudge::kPairWindowMs);
+                BiteJudge::kPairWindowMs, watched, kWatchPeriodMs);
     std::printf("%-32s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
     struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share; };
@@ -87,11 +97,14 @@ int main(int argc, char** argv) {
             for (int c = 0; c < casts; ++c) {
                 pond::Rng rng(uint64_t(c) * 31 + int(b.bite) * 7 + 1);
                 const int biteAt = biteFrom + rng.range(0, biteSpan);
-                sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), biteAt);
+                // The scene's clock starts with the landing watch's first picture; the find comes
+                // `watched` ms later.
+                sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), watched + biteAt);
                 SightCue cue;
+                for (uint32_t t = 0; t < uint32_t(watched); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
                 int first = -1;
                 for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
-                    const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
+                    const SightReading r = cue.Observe(cast.Mask(watched + t), 100000 + watched + t);
                     // A bobber that leaves counts when it is gone: the judge pairs that with the splash.
                     if (int(t) >= biteAt && (r.cue || r.gone)) {
                         first = int(t) - biteAt;
@@ -117,8 +130,9 @@ int main(int argc, char** argv) {
         for (int k = 0; k < runs; ++k) {
             sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
             SightCue cue;
+            for (uint32_t t = 0; t < uint32_t(watched); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
             bool was = false, wasGone = false;
-            for (uint32_t t = 0; t < 20000; t += kPassMs) {
+            for (uint32_t t = watched; t < uint32_t(watched) + 20000; t += kPassMs) {
                 const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
                 onsets += r.cue && !was;
                 gone += r.gone && !wasGone;
