@@ -88,6 +88,11 @@ int main(int argc, char** argv) {
     struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share; };
     std::vector<Rest> rests;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
+        // Whole frames of the game: a bite then meets the frames at the same moments as with no
+        // watch before the find, so the cells of two --watched figures differ by the cue alone
+        // (a short bite such as the bob shows its full height only in some frame phases).
+        const int frameMs = std::max(1, 1000 / std::max(1, v.look.fps));
+        const int w = watched / frameMs * frameMs;
         for (const sightscenes::BiteKind& b : sightscenes::Bites()) {
             const int set = std::max(v.set, b.set);
             if (set < lo || set > hi) continue;
@@ -98,13 +103,13 @@ int main(int argc, char** argv) {
                 pond::Rng rng(uint64_t(c) * 31 + int(b.bite) * 7 + 1);
                 const int biteAt = biteFrom + rng.range(0, biteSpan);
                 // The scene's clock starts with the landing watch's first picture; the find comes
-                // `watched` ms later.
-                sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), watched + biteAt);
+                // `w` ms later.
+                sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), w + biteAt);
                 SightCue cue;
-                for (uint32_t t = 0; t < uint32_t(watched); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
+                for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
                 int first = -1;
                 for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
-                    const SightReading r = cue.Observe(cast.Mask(watched + t), 100000 + watched + t);
+                    const SightReading r = cue.Observe(cast.Mask(w + t), 100000 + w + t);
                     // A bobber that leaves counts when it is gone: the judge pairs that with the splash.
                     if (int(t) >= biteAt && (r.cue || r.gone)) {
                         first = int(t) - biteAt;
@@ -130,9 +135,9 @@ int main(int argc, char** argv) {
         for (int k = 0; k < runs; ++k) {
             sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
             SightCue cue;
-            for (uint32_t t = 0; t < uint32_t(watched); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
+            for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
             bool was = false, wasGone = false;
-            for (uint32_t t = watched; t < uint32_t(watched) + 20000; t += kPassMs) {
+            for (uint32_t t = w; t < uint32_t(w) + 20000; t += kPassMs) {
                 const SightReading r = cue.Observe(cast.Mask(t), 100000 + t);
                 onsets += r.cue && !was;
                 gone += r.gone && !wasGone;
