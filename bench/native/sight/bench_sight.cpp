@@ -64,7 +64,14 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
-        else nums.push_back(argv[i]);
+        else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
+        else {
+            // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
+            std::fprintf(stderr,
+                         "usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME] [--watched MS]\n"
+                         "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
+            return 2;
+        }
     }
     const char* title = lo == sightscenes::kSealedSet  ? "set 4, kept apart"
                         : lo == sightscenes::kThirdSet ? "set 3, measured once while kept apart"
@@ -72,6 +79,10 @@ int main(int argc, char** argv) {
                                                        : "the sets the cue was shaped on";
     const int casts = nums.size() > 0 ? std::atoi(nums[0]) : 30;
     const int restSeconds = nums.size() > 1 ? std::atoi(nums[1]) : 120;
+    if (casts < 1) {
+        std::fprintf(stderr, "bench_sight: at least one cast per cell\n");
+        return 2;
+    }
     FishingSettings s;
     if (!sightscenes::LoadSampleFilter(SourceRoot(argv[0]), s)) {
         std::fprintf(stderr, "cannot read assets/config.ini beside the build tree\n");
