@@ -8,10 +8,11 @@
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
 // and bite belongs to a set: set 1 the cue was shaped on; sets 2 and 3 were each kept apart while
-// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`), and are shaped
-// on since; set 4 is kept apart now: neither the table test nor the default benchmark looks at it,
-// so it stays a fair trial of motion and water the cue was never shaped on (`bench_sight
-// --sealed4`). A cell (a variant crossed with a bite) belongs to the later of the two sets.
+// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4` for
+// set 4), and are shaped on since; set 5 is kept apart now: neither the table test nor the default
+// benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
+// (`bench_sight --sealed5`). A cell (a variant crossed with a bite) belongs to the later of the two
+// sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -84,7 +85,7 @@ struct Look {
 constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
-constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kSealedSet = 4;
+constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kSealedSet = 5;
 
 struct Variant {
     const char* name;
@@ -95,7 +96,7 @@ struct Variant {
 
 // How a bite shows: the pond's four styles and motions of the scenes' own.
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
-                  Shake, Tug, Sway, Pull };
+                  Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -121,10 +122,14 @@ inline std::vector<BiteKind> Bites() {
         {"bob", Bite::Bob, kThirdSet, -1},          // down 2 px over 60 ms and up again over 60 ms
         {"slowlift", Bite::SlowLift, kThirdSet, -1},  // up 2 px over 250 ms, held 400 ms, down over 300 ms
         {"hop", Bite::Hop, kThirdSet, -1},          // three hops of 1.5 px up and left, 60 ms on, 60 ms off
-        {"shake", Bite::Shake, kSealedSet, -1},     // sideways 1.5 px to either side at 12 Hz for 0.35 s
-        {"tug", Bite::Tug, kSealedSet, -1},         // down 3 px in one frame, back up slowly over 0.4 s
-        {"sway", Bite::Sway, kSealedSet, -1},       // 2.5 px right and 1 px up over 150 ms, back over 150 ms
-        {"pull", Bite::Pull, kSealedSet, -1},       // down and right a pixel every 100 ms, 4 px, and stays
+        {"shake", Bite::Shake, kFourthSet, -1},     // sideways 1.5 px to either side at 12 Hz for 0.35 s
+        {"tug", Bite::Tug, kFourthSet, -1},         // down 3 px in one frame, back up slowly over 0.4 s
+        {"sway", Bite::Sway, kFourthSet, -1},       // 2.5 px right and 1 px up over 150 ms, back over 150 ms
+        {"pull", Bite::Pull, kFourthSet, -1},       // down and right a pixel every 100 ms, 4 px, and stays
+        {"wobble", Bite::Wobble, kSealedSet, -1},   // a circle of 1.5 px radius every 100 ms for 0.5 s
+        {"drop", Bite::Drop, kSealedSet, -1},       // down 2 px in one frame, and stays there
+        {"kick", Bite::Kick, kSealedSet, -1},       // up 2 px in one frame for 80 ms, then back
+        {"judder", Bite::Judder, kSealedSet, -1},   // down 1.5 px and back every 30 ms for 0.3 s
     };
 }
 
@@ -317,6 +322,22 @@ private:
                 o.dy += k * z;
                 break;
             }
+            case Bite::Wobble:
+                if (s < 500) {
+                    const double a = s * 2 * pond::kPi / 100.0;
+                    o.dx += 1.5 * std::sin(a) * z;
+                    o.dy += 1.5 * (1 - std::cos(a)) * z;
+                }
+                break;
+            case Bite::Drop:
+                o.dy += 2 * z;
+                break;
+            case Bite::Kick:
+                if (s < 80) o.dy -= 2 * z;
+                break;
+            case Bite::Judder:
+                if (s < 300 && (s / 30) % 2 == 0) o.dy += 1.5 * z;
+                break;
             default:
                 break;
         }
@@ -437,15 +458,25 @@ inline std::vector<Variant> Variants() {
              l.fps = 24; l.noiseAmp = 16; })},
         {"zoom 1.2x, waves 1 px, glints", kThirdSet, R::Still, look([](Look& l) {
              l.zoom = 1.2; l.swellPx = 1; l.swellMs = 2000; l.noiseAmp = 12; l.glints = 2; })},
-        // Kept apart (sealed) now.
-        {"zoom 0.9x, 50 fps, swell 1.5 px, 3.5 s", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart until the cue learnt its rest from the landing watch, measured once after;
+        // shaped on since.
+        {"zoom 0.9x, 50 fps, swell 1.5 px, 3.5 s", kFourthSet, R::Still, look([](Look& l) {
              l.zoom = 0.9; l.fps = 50; l.swellPx = 1.5; l.swellMs = 3500; l.noiseAmp = 10; })},
-        {"green bobber, light 0.8, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+        {"green bobber, light 0.8, rocking 1 px", kFourthSet, R::Rock1, look([](Look& l) {
              l.colour = {60, 200, 80}; l.hueL = 55; l.hueH = 75; l.lightFrom = l.lightTo = 0.8; })},
-        {"20 fps, drift 3 px, rain", kSealedSet, R::Rock1, look([](Look& l) {
+        {"20 fps, drift 3 px, rain", kFourthSet, R::Rock1, look([](Look& l) {
              l.fps = 20; l.driftPx = 3; l.driftPxPerS = 2; l.rain = 4; l.noiseAmp = 12; })},
-        {"zoom 1.5x, rocking 2 px, flicker 8 %", kSealedSet, R::Rock2, look([](Look& l) {
+        {"zoom 1.5x, rocking 2 px, flicker 8 %", kFourthSet, R::Rock2, look([](Look& l) {
              l.zoom = 1.5; l.flicker = 0.08; })},
+        // Kept apart (sealed) now.
+        {"40 fps, zoom 1.1x, rocking 1.5 px, 1.2 s", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 40; l.zoom = 1.1; l.rockPx = 1.5; l.rockMs = 1200; })},
+        {"purple bobber, light 0.7, rain", kSealedSet, R::Rock1, look([](Look& l) {
+             l.colour = {160, 50, 200}; l.hueL = 132; l.hueH = 152; l.lightFrom = l.lightTo = 0.7; l.rain = 3; })},
+        {"12 fps, zoom 1.2x, glints", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 12; l.zoom = 1.2; l.glints = 2; })},
+        {"zoom 0.8x, swell 2 px, 2 s, rough water", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.8; l.swellPx = 2; l.swellMs = 2000; l.noiseAmp = 18; })},
     };
 }
 

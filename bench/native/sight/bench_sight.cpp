@@ -1,15 +1,15 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
 // bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 to
-// 3); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// 4); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
-// the cells of set 4, kept apart from all later work on the cue (tests/native/sight_scenes.h,
-// HELD_OUT.md). --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are shown with the cells of its own set. With --early the
+// set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 the cells
+// of set 5, kept apart from all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md). --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are shown with the cells of its own set. With --early the
 // bites come 0 to 1.5 s after the find instead of 1.5 to 4.5 s: while the rest is still being
 // learnt or settling, as a game's fish may bite that soon. The landing watch's pictures of the
 // bobber before the find teach the cue its rest first, as in the cycle (--watched MS: for how
 // long, default 1500; 0: the cue learns from the listening passes alone).
-// Usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME] [--watched MS]
+// Usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5] [--early] [--only NAME] [--watched MS]
 //                    [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
@@ -52,7 +52,7 @@ constexpr int kBiteWindowMs = 2000;
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kThirdSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kFourthSet;
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
@@ -61,20 +61,22 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--early") == 0) early = true;
         else if (std::strcmp(argv[i], "--sealed") == 0) lo = hi = sightscenes::kSecondSet;
         else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kThirdSet;
-        else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kFourthSet;
+        else if (std::strcmp(argv[i], "--sealed5") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
         else {
             // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
             std::fprintf(stderr,
-                         "usage: bench_sight [--sealed|--sealed3|--sealed4] [--early] [--only NAME] [--watched MS]\n"
+                         "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5] [--early] [--only NAME] [--watched MS]\n"
                          "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
             return 2;
         }
     }
-    const char* title = lo == sightscenes::kSealedSet  ? "set 4, kept apart"
-                        : lo == sightscenes::kThirdSet ? "set 3, measured once while kept apart"
+    const char* title = lo == sightscenes::kSealedSet   ? "set 5, kept apart"
+                        : lo == sightscenes::kFourthSet ? "set 4, measured once while kept apart"
+                        : lo == sightscenes::kThirdSet  ? "set 3, measured once while kept apart"
                         : lo == hi                     ? "set 2, measured once while kept apart"
                                                        : "the sets the cue was shaped on";
     const int casts = nums.size() > 0 ? std::atoi(nums[0]) : 30;
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
                 "the rest taught first by %d ms of the landing watch's pictures, one every %u ms\n\n",
                 title, casts, biteFrom / 1000.0, (biteFrom + biteSpan) / 1000.0, restSeconds, kPassMs,
                 BiteJudge::kPairWindowMs, watched, kWatchPeriodMs);
-    std::printf("%-32s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
+    std::printf("%-40s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
     struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share; };
     std::vector<Rest> rests;
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
                     lat.push_back(first);
                 }
             }
-            std::printf("%-32s %-7s %-7s %8.1f%% %7.1f%% %9.0f %9.0f\n", v.name,
+            std::printf("%-40s %-7s %-7s %8.1f%% %7.1f%% %9.0f %9.0f\n", v.name,
                         v.look.rockMs ? "own" : pond::RestStyleName(v.rest), b.name, 100.0 * seen / casts,
                         100.0 * paired / casts, Percentile(lat, 0.5), Percentile(lat, 0.95));
         }
@@ -160,9 +162,9 @@ int main(int argc, char** argv) {
         }
         rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share});
     }
-    std::printf("\n%-32s %16s %12s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit");
+    std::printf("\n%-40s %16s %12s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit");
     for (const Rest& r : rests)
-        std::printf("%-32s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share);
+        std::printf("%-40s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share);
 
     // The cost of one pass on a 20 x 20 mask (the mask itself is the bite check's, built anyway).
     sightscenes::Cast cast(s, sightscenes::Bite::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
