@@ -96,14 +96,15 @@ int SightCue::RecentPixels(uint32_t tickMs) const {
     return most;
 }
 
-// Where our spot went within the last kMoveMs: from the newest place at least kMoveMs old (and
-// not much older, so a gap in the passes does not pass for travel) to now.
-bool SightCue::Move(uint32_t tickMs, cv::Point2d now, cv::Point2d* d) const {
+// Where our spot went within the window of that scale: from the newest place at least that old
+// (and not much older, so a gap in the passes does not pass for travel) to now.
+bool SightCue::Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const {
+    const uint32_t window = kMoveWindowMs[scale];
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
         const uint32_t age = tickMs - s.tick;
-        if (age < kMoveMs) continue;
-        if (age > kMoveMs + kStepMs) return false;
+        if (age < window) continue;
+        if (age > window + kStepMs) return false;
         *d = now - s.at;
         return true;
     }
@@ -127,20 +128,28 @@ const cv::Point2d& Axis(int k) {
 }
 }  // namespace
 
-// How far a displacement leaves the rest's envelope: its largest extent along any axis against
-// that axis' limit (kMoveFactor times the rest's own extent, at least kMoveFloorR radii).
-double SightCue::MoveShare(cv::Point2d d) const {
+// How far a displacement leaves the rest's envelope of its window: its largest extent along any
+// axis against that axis' limit (kMoveFactor times the rest's own extent, at least kMoveFloorR
+// radii).
+double SightCue::MoveShare(cv::Point2d d, int scale) const {
     double most = 0;
     for (int k = 0; k < kAxes; ++k) {
         const double along = std::fabs(d.dot(Axis(k)));
-        const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * envelope_[k]);
+        // A rest that went so far in the shorter window may go as far again in the next one: the
+        // longer window's envelope is at least that, so it need not have seen the rest's every
+        // swing to know its pace.
+        double extent = envelope_[scale][k];
+        if (scale > 0)
+            extent = std::max(extent, double(kMoveWindowMs[scale]) / kMoveWindowMs[scale - 1] * envelope_[scale - 1][k]);
+        const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * extent);
         most = std::max(most, along / limit);
     }
     return most;
 }
 
-void SightCue::TeachMove(cv::Point2d d) {
-    for (int k = 0; k < kAxes; ++k) envelope_[k] = std::max(envelope_[k], std::fabs(d.dot(Axis(k))));
+void SightCue::TeachMove(cv::Point2d d, int scale) {
+    for (int k = 0; k < kAxes; ++k)
+        envelope_[scale][k] = std::max(envelope_[scale][k], std::fabs(d.dot(Axis(k))));
 }
 
 // A place at rest joins the span while the rest is settling; afterwards the span keeps its size
@@ -226,10 +235,11 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
-        cv::Point2d d;
-        const bool hasMove = Move(tickMs, at, &d);
-        if (hasMove) TeachMove(d);
-        const Sample s{tickMs, at, pixels, speed, d, hasMove, true, true};
+        Sample s{tickMs, at, pixels, speed, {}, {}, true, true};
+        for (int k = 0; k < kMoveScales; ++k) {
+            s.hasMove[k] = Move(tickMs, at, k, &s.move[k]);
+            if (s.hasMove[k]) TeachMove(s.move[k], k);
+        }
         Teach(s);
         Push(s);
         ++learnt_;
@@ -266,9 +276,17 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
-    cv::Point2d move;
-    const bool hasMove = Move(tickMs, at, &move);
-    r.moveShare = hasMove ? MoveShare(move) : 0;
+    cv::Point2d move[kMoveScales];
+    bool hasMove[kMoveScales];
+    int moveScale = 0;  // the window whose displacement leaves its envelope farthest
+    for (int k = 0; k < kMoveScales; ++k) {
+        hasMove[k] = Move(tickMs, at, k, &move[k]);
+        const double share = hasMove[k] ? MoveShare(move[k], k) : 0;
+        if (share > r.moveShare) {
+            r.moveShare = share;
+            moveScale = k;
+        }
+    }
     // A displacement outside the rest's envelope: a direction it never went, or farther than it
     // went. For a rocking period from the find the envelope is still being learnt (the first
     // passes may have seen only part of a rocking): its own departures teach it instead.
@@ -285,7 +303,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
     // A displacement stays while the spot has not gone back to where it set out from (a lift that
     // holds at its height keeps its departure though its last kMoveMs show no travel).
-    const bool awayFromOrigin = pending_ && pendingMoved_ && MoveShare(at - pendingFrom_) >= kKeepShare;
+    const bool awayFromOrigin =
+        pending_ && pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare;
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast ||
                        (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
     const bool departs = far || loss || fast || moved;
@@ -306,7 +325,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = true;
         pendingSince_ = tickMs;
         pendingMoved_ = moved;
-        pendingFrom_ = at - move;
+        pendingScale_ = moveScale;
+        pendingFrom_ = at - move[moveScale];
     }
     if (r.cue) {
         cued_ = true;
@@ -314,7 +334,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Push({tickMs, at, pixels, r.speedPx, move, hasMove, !departs && r.reachPx < kTeachShare * reachLimit, false});
+    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, !departs && r.reachPx < kTeachShare * reachLimit, false};
+    for (int k = 0; k < kMoveScales; ++k) {
+        pass.move[k] = move[k];
+        pass.hasMove[k] = hasMove[k];
+    }
+    Push(pass);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     for (int i = count_ - 1; i >= 0; --i) {
@@ -327,7 +352,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
-        if (s.hasMove) TeachMove(s.move);
+        for (int k = 0; k < kMoveScales; ++k)
+            if (s.hasMove[k]) TeachMove(s.move[k], k);
         Teach(s);
     }
     return r;

@@ -34,13 +34,15 @@
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
-//       move:   where the spot went within the last kMoveMs (a displacement, with its direction),
-//               against the envelope of the displacements the rest itself made in as long: the
-//               rest's largest extent along each of kAxes directions (its own axis of rocking, the
-//               swell's slant, and the directions it never used), times kMoveFactor, never below
-//               kMoveFloorR radii. A rocking goes up and down along its axis, one step at a time;
-//               a small lift, a sideways flick or a diagonal nudge leaves that envelope even where
-//               its path is no longer than the rocking's and its place is inside the rest's span;
+//       move:   where the spot went within the last kMoveMs and within twice that (displacements,
+//               with their directions), each against the envelope of the displacements the rest
+//               itself made in as long: the rest's largest extent along each of kAxes directions
+//               (its own axis of rocking, the swell's slant, and the directions it never used),
+//               times kMoveFactor, never below kMoveFloorR radii. A rocking goes up and down along
+//               its axis, one step at a time; a small lift, a sideways flick or a diagonal nudge
+//               leaves that envelope even where its path is no longer than the rocking's and its
+//               place is inside the rest's span, and a smooth pull of a few pixels over 150 ms
+//               leaves the longer window's envelope though each 80 ms of it stays near the floor;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
@@ -79,7 +81,7 @@ struct SightReading {
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
     double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
-    double moveShare = 0;  // the displacement within kMoveMs against the rest's envelope (1: at its limit)
+    double moveShare = 0;  // the displacements against the rest's envelopes, the larger (1: at its limit)
 };
 
 class SightCue {
@@ -112,6 +114,11 @@ public:
     // a whole pixel now and then: two such steps may fall in one window, so the limit along an
     // axis is kMoveFactor times the rest's extent there.
     static constexpr uint32_t kMoveMs = 80;
+    // ... and a second window twice as long, with an envelope of its own: a bite that pulls the
+    // bobber smoothly a few pixels over 150 ms, a direction the rest never takes, goes farther
+    // than the rest's envelope in the longer window, while each 80 ms of it stays near the floor.
+    static constexpr int kMoveScales = 2;
+    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs};
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;
@@ -153,8 +160,8 @@ private:
         cv::Point2d at;
         int pixels;
         double speed;
-        cv::Point2d move;  // the displacement within kMoveMs (valid when hasMove)
-        bool hasMove;
+        cv::Point2d move[kMoveScales];  // the displacement within each window (valid when hasMove)
+        bool hasMove[kMoveScales];
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
     };
@@ -172,9 +179,9 @@ private:
     double Outside(cv::Point2d p) const;
     double Speed(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
-    bool Move(uint32_t tickMs, cv::Point2d now, cv::Point2d* d) const;
-    double MoveShare(cv::Point2d d) const;
-    void TeachMove(cv::Point2d d);
+    bool Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const;
+    double MoveShare(cv::Point2d d, int scale) const;
+    void TeachMove(cv::Point2d d, int scale);
     void Teach(const Sample& s);
     void Push(const Sample& s);
     // A pass without our spot: true once it has been away for kGoneMs.
@@ -192,7 +199,8 @@ private:
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
-    double envelope_[kAxes] = {};  // the rest's largest displacement within kMoveMs along each axis
+    // The rest's largest displacement within each window along each axis.
+    double envelope_[kMoveScales][kAxes] = {};
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
     bool missing_ = false;
@@ -202,7 +210,8 @@ private:
     bool cueOn_ = false;           // the previous pass was a cue
     bool pending_ = false;         // a small departure waits for the next picture
     uint32_t pendingSince_ = 0;
-    bool pendingMoved_ = false;    // ... by a displacement, from this place
+    bool pendingMoved_ = false;    // ... by a displacement, from this place, in this window
+    int pendingScale_ = 0;
     cv::Point2d pendingFrom_;
     cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
     int lastPixels_ = 0;

@@ -251,6 +251,38 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
     }
 }
 
+// A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
+// pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
+// path stays short of the speed's floor and its place short of the reach's; the longer window sees
+// all three pixels in a direction the rest never took. The same 3 px taken a pixel every 200 ms is the water
+// drifting: the rest follows it and it stays quiet.
+TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
+    auto disc = [](int dx, int dy) {
+        cv::Mat m(24, 24, CV_8UC1, cv::Scalar(0));
+        cv::circle(m, {12 + dx, 12 + dy}, 7, cv::Scalar(255), cv::FILLED);
+        return m;
+    };
+    const int rock[] = {0, 1, 0, -1};  // a pixel a step, a step every 100 ms
+    struct Case { const char* what; uint32_t stepMs; bool cue; };
+    const Case cases[] = {
+        {"a pixel every 80 ms: a pull", 80, true},
+        {"a pixel every 200 ms: a drift", 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SightCue cue;
+        const uint32_t from = SightCue::kSettleMs + 800;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < from + 3 * c.stepMs + 300; t += 5) {
+            const int dx = t < from ? 0 : std::min<int>(3, int((t - from) / c.stepMs) + 1);
+            const SightReading r = cue.Observe(disc(dx, rock[(t / 100) % 4]), t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        EXPECT_EQ(c.cue, cued);
+    }
+}
+
 // What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
 // long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
 // ours; ours touching another spot is no reading; nothing is gone before our bobber was seen, and
