@@ -8,11 +8,11 @@
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
 // and bite belongs to a set: set 1 the cue was shaped on; sets 2 and 3 were each kept apart while
-// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4` for
-// set 4), and are shaped on since; set 5 is kept apart now: neither the table test nor the default
-// benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed5`). A cell (a variant crossed with a bite) belongs to the later of the two
-// sets.
+// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
+// `--sealed5`), and are shaped on since; set 6 is kept apart now: neither the table test nor the
+// default benchmark looks at it, so it stays a fair trial of motion and water the cue was never
+// shaped on (`bench_sight --sealed6`). A cell (a variant crossed with a bite) belongs to the later
+// of the two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -85,7 +85,7 @@ struct Look {
 constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
-constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kSealedSet = 5;
+constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSealedSet = 6;
 
 struct Variant {
     const char* name;
@@ -96,7 +96,7 @@ struct Variant {
 
 // How a bite shows: the pond's four styles and motions of the scenes' own.
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
-                  Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder };
+                  Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -126,10 +126,14 @@ inline std::vector<BiteKind> Bites() {
         {"tug", Bite::Tug, kFourthSet, -1},         // down 3 px in one frame, back up slowly over 0.4 s
         {"sway", Bite::Sway, kFourthSet, -1},       // 2.5 px right and 1 px up over 150 ms, back over 150 ms
         {"pull", Bite::Pull, kFourthSet, -1},       // down and right a pixel every 100 ms, 4 px, and stays
-        {"wobble", Bite::Wobble, kSealedSet, -1},   // a circle of 1.5 px radius every 100 ms for 0.5 s
-        {"drop", Bite::Drop, kSealedSet, -1},       // down 2 px in one frame, and stays there
-        {"kick", Bite::Kick, kSealedSet, -1},       // up 2 px in one frame for 80 ms, then back
-        {"judder", Bite::Judder, kSealedSet, -1},   // down 1.5 px and back every 30 ms for 0.3 s
+        {"wobble", Bite::Wobble, kFifthSet, -1},   // a circle of 1.5 px radius every 100 ms for 0.5 s
+        {"drop", Bite::Drop, kFifthSet, -1},       // down 2 px in one frame, and stays there
+        {"kick", Bite::Kick, kFifthSet, -1},       // up 2 px in one frame for 80 ms, then back
+        {"judder", Bite::Judder, kFifthSet, -1},   // down 1.5 px and back every 30 ms for 0.3 s
+        {"bounce", Bite::Bounce, kSealedSet, -1},  // up 1 px for 60 ms, down 3 px for 100 ms, back
+        {"shiver", Bite::Shiver, kSealedSet, -1},  // 1 px down-right and back every 40 ms for 0.5 s
+        {"sag", Bite::Sag, kSealedSet, -1},        // down a pixel every 150 ms, 3 px, and stays
+        {"yank", Bite::Yank, kSealedSet, -1},      // 4 px sideways in one frame, back over 200 ms
     };
 }
 
@@ -338,6 +342,22 @@ private:
             case Bite::Judder:
                 if (s < 300 && (s / 30) % 2 == 0) o.dy += 1.5 * z;
                 break;
+            case Bite::Bounce:
+                if (s < 60) o.dy -= 1 * z;
+                else if (s < 160) o.dy += 3 * z;
+                break;
+            case Bite::Shiver:
+                if (s < 500 && (s / 40) % 2 == 0) {
+                    o.dx += 1 * z;
+                    o.dy += 1 * z;
+                }
+                break;
+            case Bite::Sag:
+                o.dy += std::min(3, s / 150 + 1) * z;
+                break;
+            case Bite::Yank:
+                if (s < 200) o.dx -= 4 * (1 - s / 200.0) * z;
+                break;
             default:
                 break;
         }
@@ -468,15 +488,25 @@ inline std::vector<Variant> Variants() {
              l.fps = 20; l.driftPx = 3; l.driftPxPerS = 2; l.rain = 4; l.noiseAmp = 12; })},
         {"zoom 1.5x, rocking 2 px, flicker 8 %", kFourthSet, R::Rock2, look([](Look& l) {
              l.zoom = 1.5; l.flicker = 0.08; })},
-        // Kept apart (sealed) now.
-        {"40 fps, zoom 1.1x, rocking 1.5 px, 1.2 s", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart until the displacement's second window was built, measured once after;
+        // shaped on since.
+        {"40 fps, zoom 1.1x, rocking 1.5 px, 1.2 s", kFifthSet, R::Still, look([](Look& l) {
              l.fps = 40; l.zoom = 1.1; l.rockPx = 1.5; l.rockMs = 1200; })},
-        {"purple bobber, light 0.7, rain", kSealedSet, R::Rock1, look([](Look& l) {
+        {"purple bobber, light 0.7, rain", kFifthSet, R::Rock1, look([](Look& l) {
              l.colour = {160, 50, 200}; l.hueL = 132; l.hueH = 152; l.lightFrom = l.lightTo = 0.7; l.rain = 3; })},
-        {"12 fps, zoom 1.2x, glints", kSealedSet, R::Still, look([](Look& l) {
+        {"12 fps, zoom 1.2x, glints", kFifthSet, R::Still, look([](Look& l) {
              l.fps = 12; l.zoom = 1.2; l.glints = 2; })},
-        {"zoom 0.8x, swell 2 px, 2 s, rough water", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.8x, swell 2 px, 2 s, rough water", kFifthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.8; l.swellPx = 2; l.swellMs = 2000; l.noiseAmp = 18; })},
+        // Kept apart (sealed) now.
+        {"zoom 1.25x, 33 fps, rocking 1 px, 0.9 s", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.25; l.fps = 33; l.rockPx = 1; l.rockMs = 900; })},
+        {"orange bobber at sunset, light 0.65", kSealedSet, R::Rock1, look([](Look& l) {
+             l.colour = {240, 130, 30}; l.hueL = 8; l.hueH = 22; l.lightFrom = 0.9; l.lightTo = 0.65; l.warm = 15; })},
+        {"zoom 0.7x, 45 fps, rain and glints", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.7; l.fps = 45; l.rain = 3; l.glints = 2; })},
+        {"ripple band, swell 1 px, 3 s", kSealedSet, R::Rock2, look([](Look& l) {
+             l.band = true; l.swellPx = 1; l.swellMs = 3000; l.noiseAmp = 12; })},
     };
 }
 
