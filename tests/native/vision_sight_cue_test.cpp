@@ -224,13 +224,18 @@ TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
 // a pixel at a time, the rocking goes on quietly, while a sideways step of two pixels (shorter than
 // the rocking's path, and nowhere near its span's reach limit) departs along a direction the rest
 // never used; so does a step up twice as long as any of the rocking's.
+// A plain mask: a bobber of `radius` in a square window of `size`, moved by (dx, dy).
+cv::Mat Disc(int size, int radius, int dx, int dy) {
+    cv::Mat m(size, size, CV_8UC1, cv::Scalar(0));
+    cv::circle(m, {size / 2 + dx, size / 2 + dy}, radius, cv::Scalar(255), cv::FILLED);
+    return m;
+}
+// A rocking up and down by a pixel a step, a step every 100 ms.
+constexpr int kRock[] = {0, 1, 0, -1};
+
 TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
-    auto disc = [](int dx, int dy) {
-        cv::Mat m(20, 20, CV_8UC1, cv::Scalar(0));
-        cv::circle(m, {10 + dx, 10 + dy}, 4, cv::Scalar(255), cv::FILLED);
-        return m;
-    };
-    const int rock[] = {0, 1, 0, -1};  // a pixel a step, a step every 100 ms
+    auto disc = [](int dx, int dy) { return Disc(20, 4, dx, dy); };
+    const auto& rock = kRock;
     struct Case { const char* what; int dx, dy; bool cue; };
     const Case cases[] = {
         {"the rocking goes on", 0, 1, false},
@@ -254,15 +259,11 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
-// all three pixels in a direction the rest never took. The same 3 px taken a pixel every 200 ms is the water
-// drifting: the rest follows it and it stays quiet.
+// all three pixels in a direction the rest never took. The same 3 px taken a pixel every 200 ms
+// is the water drifting: the rest follows it and it stays quiet.
 TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
-    auto disc = [](int dx, int dy) {
-        cv::Mat m(24, 24, CV_8UC1, cv::Scalar(0));
-        cv::circle(m, {12 + dx, 12 + dy}, 7, cv::Scalar(255), cv::FILLED);
-        return m;
-    };
-    const int rock[] = {0, 1, 0, -1};  // a pixel a step, a step every 100 ms
+    auto disc = [](int dx, int dy) { return Disc(24, 7, dx, dy); };
+    const auto& rock = kRock;
     struct Case { const char* what; uint32_t stepMs; bool cue; };
     const Case cases[] = {
         {"a pixel every 80 ms: a pull", 80, true},
