@@ -140,7 +140,8 @@ double SightCue::MoveShare(cv::Point2d d, int scale) const {
         // swing to know its pace.
         double extent = envelope_[scale][k];
         if (scale > 0)
-            extent = std::max(extent, double(kMoveWindowMs[scale]) / kMoveWindowMs[scale - 1] * envelope_[scale - 1][k]);
+            extent = std::max(extent, double(kMoveWindowMs[scale]) / kMoveWindowMs[scale - 1] *
+                                          envelope_[scale - 1][k]);
         const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * extent);
         most = std::max(most, along / limit);
     }

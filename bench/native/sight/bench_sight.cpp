@@ -5,9 +5,11 @@
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
 // (kept apart until the displacement's second window was built); with --sealed6 the cells of set
-// 6, kept apart from all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md). --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are shown with the cells of its own set. With --early the
-// bites come 0 to 1.5 s after the find instead of 1.5 to 4.5 s: while the rest is still being
-// learnt or settling, as a game's fish may bite that soon. The landing watch's pictures of the
+// 6, kept apart from all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md).
+// --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
+// shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
+// instead of 1.5 to 4.5 s: while the rest is still being learnt or settling, as a game's fish may
+// bite that soon. The landing watch's pictures of the
 // bobber before the find teach the cue its rest first, as in the cycle (--watched MS: for how
 // long, default 1500; 0: the cue learns from the listening passes alone).
 // Usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6] [--early] [--only NAME] [--watched MS]
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
         else {
             // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
             std::fprintf(stderr,
-                         "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6] [--early] [--only NAME] [--watched MS]\n"
+                         "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6] [--early]\n"
+                         "                   [--only NAME] [--watched MS]\n"
                          "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
             return 2;
         }
