@@ -9,11 +9,11 @@
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
 // instead of 1.5 to 4.5 s: while the rest is still being learnt or settling, as a game's fish may
-// bite that soon. The landing watch's pictures of the
-// bobber before the find teach the cue its rest first, as in the cycle (--watched MS: for how
-// long, default 1500; 0: the cue learns from the listening passes alone).
-// Usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6] [--early] [--only NAME] [--watched MS]
-//                    [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
+// bite that soon. The landing watch's pictures of the bobber before the find teach the cue its
+// rest first, as in the cycle (--watched MS: for how long, default 1500; 0: the cue learns from
+// the listening passes alone).
+// Usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6] [--early] [--only NAME]
+//                    [--watched MS] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
 #include <cstdio>
