@@ -111,6 +111,10 @@ bool SightCue::Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d)
     return false;
 }
 
+void SightCue::Moves(uint32_t tickMs, Sample* s) const {
+    for (int k = 0; k < kMoveScales; ++k) s->hasMove[k] = Move(tickMs, s->at, k, &s->move[k]);
+}
+
 namespace {
 // The axes of the envelope: kAxes directions over half a turn (a displacement and its opposite
 // count alike: a rocking goes both ways).
@@ -237,10 +241,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
         Sample s{tickMs, at, pixels, speed, {}, {}, true, true};
-        for (int k = 0; k < kMoveScales; ++k) {
-            s.hasMove[k] = Move(tickMs, at, k, &s.move[k]);
+        Moves(tickMs, &s);
+        for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k]) TeachMove(s.move[k], k);
-        }
         Teach(s);
         Push(s);
         ++learnt_;
@@ -277,12 +280,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
-    cv::Point2d move[kMoveScales];
-    bool hasMove[kMoveScales];
+    // This pass as the ring will keep it (whether it was calm is known further down).
+    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, false, false};
+    Moves(tickMs, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
     for (int k = 0; k < kMoveScales; ++k) {
-        hasMove[k] = Move(tickMs, at, k, &move[k]);
-        const double share = hasMove[k] ? MoveShare(move[k], k) : 0;
+        const double share = pass.hasMove[k] ? MoveShare(pass.move[k], k) : 0;
         if (share > r.moveShare) {
             r.moveShare = share;
             moveScale = k;
@@ -327,7 +330,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pendingSince_ = tickMs;
         pendingMoved_ = moved;
         pendingScale_ = moveScale;
-        pendingFrom_ = at - move[moveScale];
+        pendingFrom_ = at - pass.move[moveScale];
     }
     if (r.cue) {
         cued_ = true;
@@ -335,11 +338,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = false;
     }
     cueOn_ = r.cue;
-    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, !departs && r.reachPx < kTeachShare * reachLimit, false};
-    for (int k = 0; k < kMoveScales; ++k) {
-        pass.move[k] = move[k];
-        pass.hasMove[k] = hasMove[k];
-    }
+    pass.calm = !departs && r.reachPx < kTeachShare * reachLimit;
     Push(pass);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.

@@ -180,6 +180,8 @@ private:
     double Speed(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
     bool Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const;
+    // The displacements of a pass in every window, from its place (s->at) to move / hasMove.
+    void Moves(uint32_t tickMs, Sample* s) const;
     double MoveShare(cv::Point2d d, int scale) const;
     void TeachMove(cv::Point2d d, int scale);
     void Teach(const Sample& s);

@@ -220,10 +220,6 @@ TEST(SightCue, LearnsItsRestAndForgetsItAtReset) {
     EXPECT_FALSE(cue.Ready());
 }
 
-// The rest's own displacements set the limit along each direction: after a rocking up and down by
-// a pixel at a time, the rocking goes on quietly, while a sideways step of two pixels (shorter than
-// the rocking's path, and nowhere near its span's reach limit) departs along a direction the rest
-// never used; so does a step up twice as long as any of the rocking's.
 // A plain mask: a bobber of `radius` in a square window of `size`, moved by (dx, dy).
 cv::Mat Disc(int size, int radius, int dx, int dy) {
     cv::Mat m(size, size, CV_8UC1, cv::Scalar(0));
@@ -233,9 +229,12 @@ cv::Mat Disc(int size, int radius, int dx, int dy) {
 // A rocking up and down by a pixel a step, a step every 100 ms.
 constexpr int kRock[] = {0, 1, 0, -1};
 
+// The rest's own displacements set the limit along each direction: after a rocking up and down by
+// a pixel at a time, the rocking goes on quietly, while a sideways step of two pixels (shorter than
+// the rocking's path, and nowhere near its span's reach limit) departs along a direction the rest
+// never used; so does a step up twice as long as any of the rocking's.
 TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
     auto disc = [](int dx, int dy) { return Disc(20, 4, dx, dy); };
-    const auto& rock = kRock;
     struct Case { const char* what; int dx, dy; bool cue; };
     const Case cases[] = {
         {"the rocking goes on", 0, 1, false},
@@ -247,9 +246,9 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
         SightCue cue;
         const uint32_t settled = SightCue::kSettleMs + 850;  // halfway through a step at the middle
         bool early = false;
-        for (uint32_t t = 0; t < settled; t += 5) early |= cue.Observe(disc(0, rock[(t / 100) % 4]), t).cue;
+        for (uint32_t t = 0; t < settled; t += 5) early |= cue.Observe(disc(0, kRock[(t / 100) % 4]), t).cue;
         EXPECT_FALSE(early) << "the rocking itself is rest";
-        ASSERT_EQ(0, rock[((settled - 5) / 100) % 4]);
+        ASSERT_EQ(0, kRock[((settled - 5) / 100) % 4]);
         bool cued = false;
         for (uint32_t t = settled; t < settled + 60; t += 5) cued |= cue.Observe(disc(c.dx, c.dy), t).cue;
         EXPECT_EQ(c.cue, cued);
@@ -263,7 +262,6 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
 // is the water drifting: the rest follows it and it stays quiet.
 TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
     auto disc = [](int dx, int dy) { return Disc(24, 7, dx, dy); };
-    const auto& rock = kRock;
     struct Case { const char* what; uint32_t stepMs; bool cue; };
     const Case cases[] = {
         {"a pixel every 80 ms: a pull", 80, true},
@@ -276,7 +274,7 @@ TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
         bool early = false, cued = false;
         for (uint32_t t = 0; t < from + 3 * c.stepMs + 300; t += 5) {
             const int dx = t < from ? 0 : std::min<int>(3, int((t - from) / c.stepMs) + 1);
-            const SightReading r = cue.Observe(disc(dx, rock[(t / 100) % 4]), t);
+            const SightReading r = cue.Observe(disc(dx, kRock[(t / 100) % 4]), t);
             (t < from ? early : cued) |= r.cue;
         }
         EXPECT_FALSE(early) << "the rocking itself is rest";
