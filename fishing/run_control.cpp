@@ -45,6 +45,10 @@ void RunControl::OnInitialize() {
 }
 
 void RunControl::OnStart() {
+    // The button is off without a fitting capture, but a click queued before it went off, or a
+    // BM_CLICK from another program, can still reach us: a run started on stale images would
+    // cast, then look for the bobber in a picture of a window that has moved.
+    if (capture_ != CaptureReadiness::Ready) return;
     // A fresh run state per run: the counters start at 0 and a worker of an earlier run, if it
     // is still finishing its last step, writes only into its own old object.
     run_ = std::make_shared<FishingRunState>(port_.TickCount());

@@ -159,6 +159,7 @@ TEST_F(RunControlTest, ButtonTable) {
     struct Row { const char* event; std::function<void()> act; bool start, stop; };
     const std::vector<Row> rows = {
         {"panel opened", [] {}, false, false},
+        {"start before any 初始化 does nothing", [&] { rc.OnStart(); }, false, false},
         {"init failed", [&] { panel.initOk = false; rc.OnInitialize(); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
         {"start", [&] { rc.OnStart(); }, false, true},
@@ -168,12 +169,14 @@ TEST_F(RunControlTest, ButtonTable) {
         {"start again", [&] { rc.OnStart(); }, false, true},
         {"capture abort", [&] { rc.OnWorkerEnded(rc.CurrentRunId(), CycleEnd::CaptureAbort); }, false, false},
         {"audio closed: still needs 初始化", [&] { Closed(); }, false, false},
+        {"a queued start click does nothing", [&] { rc.OnStart(); }, false, false},
         {"init failed keeps", [&] { panel.initOk = false; rc.OnInitialize(); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
         {"init failed keeps a good one", [&] { panel.initOk = false; rc.OnInitialize(); }, true, false},
         {"start before the margin", [&] { panel.initOk = true; rc.OnStart(); }, false, true},
         {"margin accepted", [&] { Type(IDC_CROP_T, L"61"); }, false, false},
         {"audio closed after the margin", [&] { Closed(); }, false, false},
+        {"start after the margin does nothing", [&] { rc.OnStart(); }, false, false},
         {"init succeeded", [&] { panel.initOk = true; rc.OnInitialize(); }, true, false},
     };
     for (const Row& row : rows) {
