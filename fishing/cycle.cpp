@@ -275,12 +275,22 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     // Another angler who has just taken their bobber out casts again within seconds: if ours went
     // out now, the two would land together and neither might be told for ours (a cast made
     // again). So the cast waits until theirs is back in the water, where it is a spot of before
-    // the cast, or kAnglerHoldMs at most (they may have stopped fishing).
+    // the cast, but not for ever (they may have stopped fishing). The last wait ran out and then
+    // another angler's bobber landed in our cast's watch: they stay away at least that long, so
+    // the waits from now on do (a bobber that goes under at its bite is away for all of its bite).
+    uint32_t otherLandedMs = 0;
+    if (heldOutMs_ && host_.OtherAnglerLanded(&otherLandedMs)) {
+        const uint64_t away = uint64_t{heldOutMs_} + otherLandedMs + kAnglerHoldMargin;
+        anglerHoldMs_ = static_cast<uint32_t>(std::min<uint64_t>(kAnglerHoldMaxMs, std::max<uint64_t>(anglerHoldMs_, away)));
+    }
+    heldOutMs_ = 0;
     const uint32_t holdFrom = host_.TickCount();
+    bool heldOut = false;
     for (;;) {
         FW_CAPTURE(CaptureKind::BeforeCast);
         if (!host_.AnglerBetweenCasts()) break;
-        if (static_cast<uint32_t>(host_.TickCount() - holdFrom) >= kAnglerHoldMs) break;
+        heldOut = static_cast<uint32_t>(host_.TickCount() - holdFrom) >= anglerHoldMs_;
+        if (heldOut) break;
         FW_SLEEP(kAnglerLookPeriod);
     }
     const std::array<double, 4> v = host_.CompareWithReference();
@@ -313,6 +323,7 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     ++run_.m_iCastCount;
     if (!ShowCountersIfLive()) { *end = CycleEnd::Stopped; return Step::End; }
     run_.m_dwCastTick = host_.TickCount();
+    if (heldOut) heldOutMs_ = static_cast<uint32_t>(run_.m_dwCastTick - holdFrom);
     return Step::Go;
 }
 

@@ -89,6 +89,9 @@ public:
     // Two bobbers landed before the search and their landing times did not tell which one is ours
     // (the cycle then casts again at once rather than risk clicking another angler's bobber).
     virtual bool LandingAmbiguous() { return false; }
+    // Another angler's bobber landed during the last cast's landing watch, `*msAfterKey` after our
+    // cast key at the earliest (vision/bobber_finder.h). Read before the next cast resets the watch.
+    virtual bool OtherAnglerLanded(uint32_t* /*msAfterKey*/) { return false; }
     virtual CycleRect BobberBox() = 0;              // m_rcBobber, capture-area pixels
     // Also shows the levels in 1009/1042. `watchSight`: the bite rule looks at the picture, so
     // the host learns the sight cue from this pass's patch (the cycle reads the rule once per
@@ -188,9 +191,14 @@ public:
     static constexpr uint32_t kEarliestSearch = 3000;
     static constexpr uint32_t kSearchTimeout = 6000;
     static constexpr uint32_t kLandingWatchPeriod = 50; // between looks for the landing bobber
-    // Another angler between two casts casts again within seconds: our cast waits at most this
-    // long for their bobber to be back in the water, looking this often.
+    // Another angler between two casts casts again within seconds: our cast waits for their
+    // bobber to be back in the water, looking this often, at first for kAnglerHoldMs at most. A
+    // wait that ran out, followed by another angler's landing in our cast's watch, shows how long
+    // they stay away at least: later waits last that long and kAnglerHoldMargin more, up to
+    // kAnglerHoldMaxMs (an angler who stopped fishing costs one wait, never more).
     static constexpr uint32_t kAnglerHoldMs = 3000;
+    static constexpr uint32_t kAnglerHoldMargin = 1000;
+    static constexpr uint32_t kAnglerHoldMaxMs = 12000;
     static constexpr uint32_t kAnglerLookPeriod = 50;
     // While listening with no picture to copy, the window's place is asked this often rather
     // than on every pass (under Wine each asking is a round trip to the server); the loot asks
@@ -258,6 +266,11 @@ private:
     uint32_t nextWatch_ = 0;  // ms after the cast when the landing watch looks next
     bool windowChecked_ = false;   // the listen of this cast has checked the window
     uint32_t windowCheckTick_ = 0; // ... last at this tick
+    // How long the cast waits at most for another angler between casts, learnt over the run; how
+    // long the last cast's wait lasted up to its key when it ran out with the angler still away (0
+    // when it did not).
+    uint32_t anglerHoldMs_ = kAnglerHoldMs;
+    uint32_t heldOutMs_ = 0;
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

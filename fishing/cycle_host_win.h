@@ -118,6 +118,10 @@ public:
     bool FindBobber() override;
     void WatchLanding(uint32_t sinceCastMs) override;
     bool LandingAmbiguous() override { return bobber_.m_bAmbiguous; }
+    bool OtherAnglerLanded(uint32_t* msAfterKey) override {
+        if (bobber_.m_bOtherLanded) *msAfterKey = bobber_.m_msOtherLanded;
+        return bobber_.m_bOtherLanded;
+    }
     bool AnglerBetweenCasts() override;
     CycleRect BobberBox() override;
     bool CheckBite(bool watchSight) override;

@@ -289,7 +289,13 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
     if (!follow(state.m_bSecondSeen, state.m_ptSecond, state.m_msSecond, &state.m_ptOwn)) return;
     ++state.m_iLandings;
     state.m_bSecondSeen = false;
-    switch (state.m_landingDelay.Choose(state.m_msOwn, state.m_msSecond)) {
+    const LandingPick pick = state.m_landingDelay.Choose(state.m_msOwn, state.m_msSecond);
+    const uint32_t otherMs = pick == LandingPick::First    ? state.m_msSecond
+                             : pick == LandingPick::Second ? state.m_msOwn
+                                                           : std::min(state.m_msOwn, state.m_msSecond);
+    if (!state.m_bOtherLanded || otherMs < state.m_msOtherLanded) state.m_msOtherLanded = otherMs;
+    state.m_bOtherLanded = true;
+    switch (pick) {
         case LandingPick::First:
             state.m_arrOthers.push_back(state.m_ptSecond);
             break;

@@ -85,6 +85,11 @@ struct BobberState {
     bool m_bSecondSeen = false;
     cv::Point m_ptSecond;
     uint32_t m_msSecond = 0;
+    // Another angler's bobber landed during this cast's watch, at the earliest `ms` after our cast
+    // key: the other of two landings told apart, or the earlier of two that were not (whichever was
+    // theirs, it landed no earlier). Tells the cycle how long an angler it waited for stayed away.
+    bool m_bOtherLanded = false;
+    uint32_t m_msOtherLanded = 0;
     // The other bobbers out in the water while our search looked (spots in the landing watch's
     // last picture and in every search picture of the cast, none of them ours), known once our
     // bobber was found (worker thread only). Before the next cast they tell whether another angler
@@ -121,6 +126,8 @@ struct BobberState {
         m_arrOthers.clear();
         m_bAmbiguous = false;
         m_bSecondSeen = false;
+        m_bOtherLanded = false;
+        m_msOtherLanded = 0;
         m_bDelayLearnt = false;
         m_arrOutAtSearch.clear();
         m_bOutListed = false;

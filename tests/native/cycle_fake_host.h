@@ -38,6 +38,9 @@ public:
     std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
     std::function<bool(uint32_t tick)> anglerAway;       // another angler between casts; never when unset
+    // Another angler's bobber landed in cast `cast` (1-based), this many ms after its key; none
+    // when unset or negative.
+    std::function<int64_t(int cast)> otherLandedIn;
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
@@ -146,6 +149,11 @@ public:
         return anglerAway ? anglerAway(now) : false;
     }
     bool LandingAmbiguous() override { return ambiguous && run ? ambiguous(now - run->m_dwCastTick) : false; }
+    bool OtherAnglerLanded(uint32_t* msAfterKey) override {
+        const int64_t ms = otherLandedIn && run ? otherLandedIn(run->m_iCastCount) : -1;
+        if (ms >= 0) *msAfterKey = static_cast<uint32_t>(ms);
+        return ms >= 0;
+    }
     bool SightCue() override { return sightAt && run ? sightAt(now - run->m_dwCastTick) : false; }
     bool SightGone() override { return goneAt && run ? goneAt(now - run->m_dwCastTick) : false; }
     bool LevelsFromEndpoint() override { return endpoint; }

@@ -361,6 +361,62 @@ TEST(CycleCast, WaitsWhileAnotherAnglerIsBetweenCasts) {
     }
 }
 
+// The wait's bound is learnt: a wait that ran out, followed by another angler's landing in the
+// watch of the cast it held, shows that angler away for at least the wait and that landing; the
+// later waits last so long and kAnglerHoldMargin more (never less than before, at most
+// kAnglerHoldMaxMs). A landing after a wait that ended with the angler back, or a wait that ran
+// out with nobody landing after it, teaches nothing.
+TEST(CycleCast, LearnsHowLongAnotherAnglerStaysAway) {
+    const uint32_t P = FishingCycle::kAnglerLookPeriod, H = FishingCycle::kAnglerHoldMs,
+                   M = FishingCycle::kAnglerHoldMargin, X = FishingCycle::kAnglerHoldMaxMs;
+    const uint32_t kAway = 1000000;  // never back
+    struct Row {
+        const char* what;
+        std::vector<uint32_t> awayMs;   // per cast: how long from its first look the angler stays away
+        std::vector<int64_t> landedMs;  // per cast: another angler landed this long after its key (-1: none)
+        std::vector<uint32_t> bounds;   // per cast: the bound its wait ran to (0: derived from the last wait)
+    };
+    const Row rows[] = {
+        {"ran out, nobody landed: the bound stays", {kAway, kAway, kAway}, {-1, -1, -1}, {H, H, H}},
+        {"ran out, then theirs landed 600 ms after our key: longer from the next cast on",
+         {kAway, kAway, kAway}, {600, -1, -1}, {H, 0, 0}},
+        {"back before the bound, then a landing: nothing learnt", {1000, kAway, kAway}, {600, -1, -1}, {0, H, H}},
+        {"late landings again and again: up to the ceiling", {kAway, kAway, kAway, kAway, kAway},
+         {2900, 2900, 2900, 2900, -1}, {H, 0, 0, X, X}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        const int n = static_cast<int>(row.awayMs.size());
+        std::vector<uint32_t> firstLook;
+        r.host.anglerAway = [&](uint32_t tick) {
+            const int k = r.run.m_iCastCount;  // this look comes before cast k + 1
+            if (static_cast<int>(firstLook.size()) == k) firstLook.push_back(tick);
+            return k < n && tick - firstLook[k] < row.awayMs[k];
+        };
+        r.host.otherLandedIn = [&](int cast) { return cast >= 1 && cast <= n ? row.landedMs[cast - 1] : -1; };
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == n; }));
+        uint32_t learnt = H;
+        for (int k = 0; k < n; ++k) {
+            SCOPED_TRACE(k + 1);
+            const CycleEvent* key = r.host.Find("key 1", k + 1);
+            ASSERT_TRUE(key);
+            const uint32_t wait = key->tick - firstLook[k];
+            if (row.awayMs[k] < learnt) {
+                EXPECT_LT(wait, row.awayMs[k] + P) << "cast as soon as they were back";
+            } else {
+                uint32_t bound = row.bounds[k] ? row.bounds[k] : learnt;
+                EXPECT_GE(wait, bound);
+                EXPECT_LT(wait, bound + P);
+            }
+            // What this cast teaches the next: only a wait that ran out, then a landing.
+            const bool ranOut = row.awayMs[k] >= learnt;
+            if (ranOut && row.landedMs[k] >= 0)
+                learnt = std::min<uint32_t>(X, std::max<uint32_t>(learnt, wait + uint32_t(row.landedMs[k]) + M));
+        }
+    }
+}
+
 // The loot: target arithmetic, loot key split, pauses, and both end points of the cursor.
 TEST(CycleLoot, TargetKeySplitAndParking) {
     struct Row {

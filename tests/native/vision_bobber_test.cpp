@@ -468,6 +468,7 @@ TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
         WatchLanding(b, s, st, ms + 50);
         ASSERT_TRUE(FindBobber(c, s, st, nullptr));
         ASSERT_TRUE(FindBobber(c, s, st, nullptr));  // a later search of the same cast learns nothing more
+        EXPECT_FALSE(st.m_bOtherLanded) << "ours alone";
     }
     ASSERT_TRUE(st.m_landingDelay.Learnt());
     EXPECT_EQ(900u, st.m_landingDelay.TypicalMs());
@@ -485,6 +486,9 @@ TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
     EXPECT_FALSE(st.m_bAmbiguous);
     EXPECT_EQ(cv::Point(60, 41), st.m_ptOwn);
     EXPECT_EQ(2, st.m_iLandings);
+    // Theirs landed first, at 200 ms: how long its angler was away is known to that moment.
+    EXPECT_TRUE(st.m_bOtherLanded);
+    EXPECT_EQ(200u, st.m_msOtherLanded);
     // The pictures kept for the rest are of ours only: those around theirs went with the choice.
     ASSERT_EQ(2u, st.m_arrOwnLooks.size());
     for (const BobberState::OwnLook& l : st.m_arrOwnLooks) EXPECT_EQ(cv::Point(60 - 14, 41 - 14), l.origin);
@@ -501,6 +505,11 @@ TEST_F(VisionBobber, TheLandingThatFitsOurDelayIsOurs) {
         WatchLanding(img, s, st, w.first);
     }
     EXPECT_TRUE(st.m_bAmbiguous);
+    // Whichever was theirs landed no earlier than the first of the two.
+    EXPECT_TRUE(st.m_bOtherLanded);
+    EXPECT_EQ(800u, st.m_msOtherLanded);
+    st.ResetBox();
+    EXPECT_FALSE(st.m_bOtherLanded);
 }
 
 // Once our bobber has landed and settled, every picture of the landing watch keeps the mask
