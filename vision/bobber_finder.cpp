@@ -176,6 +176,8 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
         BobberState::PreCastTrack t;
         t.place = t.last = cv::Point(x, y);
         t.radius = std::sqrt(area / CV_PI);
+        // Still the last cast's: our own bobber, which the cast about to go out takes away.
+        t.ours = state.m_bOwnKnown && Within(t.place, state.m_ptOwn, kOwnBobberReach);
         state.m_arrPreCastTracks.push_back(t);
         found = true;
     });
@@ -207,6 +209,9 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
         }
         if (!seen) {
             t.gone = ++t.missed >= 2;
+            // Seen out in the watch, then gone: its angler is between two casts (or was pulled
+            // under at a bite) from now until a bobber of theirs lands again.
+            if (t.gone && t.seen > 0 && !t.ours) state.m_arrLeftInWatch.push_back(t.last);
         } else if (t.jumped) {
             if (back) {  // tossed about by its bite, and here again
                 t.jumped = false;
@@ -224,6 +229,7 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
         } else {
             t.last = *seen;
             t.missed = 0;
+            ++t.seen;
         }
     }
     // The new spots of this picture: not near a spot of before the cast that is still out (nor at
@@ -408,7 +414,12 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 }
 
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
-    if (!state.m_bOutAtSearchKnown || state.m_arrOutAtSearch.empty()) return false;
+    if (!state.m_bOutAtSearchKnown) return false;
+    // A bobber that left in the watch and was out again at the search is listed once.
+    std::vector<cv::Point> seenOut = state.m_arrOutAtSearch;
+    for (const cv::Point& p : state.m_arrLeftInWatch)
+        if (!NearAny(p, seenOut, kOwnBobberReach)) seenOut.push_back(p);
+    if (seenOut.empty()) return false;
     // The search's own smoothing, so a spot shows here as it showed there; the picture is left as
     // it was (the screen comparison and the scan of before the cast read it next).
     cv::Mat mask = BuildColourMask(beforeCast, 1, s);
@@ -417,5 +428,5 @@ bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberSta
     // Our own bobber, if it still floats where the search found it, is no other angler's back.
     now.erase(std::remove_if(now.begin(), now.end(), [&](cv::Point p) { return Within(p, state.m_ptOwn, kOwnBobberReach); }),
               now.end());
-    return AnglersAway(state.m_arrOutAtSearch, now) > 0;
+    return AnglersAway(seenOut, now) > 0;
 }

@@ -54,6 +54,8 @@ struct BobberState {
         double radius = 0;
         int missed = 0;  // pictures in a row without it
         bool gone = false;
+        int seen = 0;    // watch pictures that showed it where it was (a glint shows in one picture only)
+        bool ours = false;  // our bobber of the last cast, which our cast itself takes out
         // Its spot appeared farther off than a bobber moves between two pictures, at `jumpTo`,
         // `jumpMs` after the cast key: taken out with another landing there, or its bite tossing
         // it about. Told apart by the next pictures (`jumpLooks` of them so far).
@@ -96,6 +98,9 @@ struct BobberState {
     // has taken theirs out since and not cast again yet (AnglerBetweenCasts). Cleared by ResetBox,
     // after that look.
     std::vector<cv::Point> m_arrOutAtSearch;
+    // Other anglers' bobbers that the watch saw out and then saw leave (pulled under at a bite, or
+    // taken out) before the search could list them: their anglers are as good as out at the search.
+    std::vector<cv::Point> m_arrLeftInWatch;
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
     // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
@@ -130,6 +135,7 @@ struct BobberState {
         m_msOtherLanded = 0;
         m_bDelayLearnt = false;
         m_arrOutAtSearch.clear();
+        m_arrLeftInWatch.clear();
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
         m_arrOwnLooks.clear();
@@ -184,8 +190,10 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // Before our cast, on the picture of the water as it is now: is another angler between two casts?
 // One who has just taken their bobber out casts again within seconds, and if ours goes out now the
 // two land together and their landing times may not tell whose is whose; once theirs is back in
-// the water it is a spot of before the cast and no trouble. False when our last search did not
-// find our bobber (nothing is known of who was out then).
+// the water it is a spot of before the cast and no trouble. The anglers out are those out at our
+// last search and those whose bobber the watch saw leave before it (m_arrLeftInWatch: a bobber
+// pulled under at its bite is away until its angler casts again). False when our last search did
+// not find our bobber (nothing is known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)

@@ -386,6 +386,57 @@ TEST_F(VisionBobber, AnotherAnglerBetweenCastsIsOneWhoseBobberLeftSinceOurSearch
     }
 }
 
+// An angler whose bobber the watch saw out and then saw leave before our search (pulled under at
+// its bite, or taken out) is between two casts as well, until a bobber of theirs is back. A spot in
+// the picture before the cast only (a glint) was never out, and our own bobber of the last cast,
+// which our cast takes out of the water, is no other angler's.
+TEST_F(VisionBobber, AnAnglerWhoseBobberLeftDuringOurWatchIsBetweenCasts) {
+    const cv::Point ours(100, 60), lastOurs(70, 100), theirs(40, 30);
+    struct Case {
+        const char* what;
+        std::vector<cv::Point> before;  // the water before our cast
+        int shownLooks;                 // watch pictures that still show the spots of before the cast
+        std::vector<cv::Point> now;     // the water before the next cast
+        bool between;
+    };
+    const Case cases[] = {
+        {"theirs left in the watch, still away", {theirs}, 3, {}, true},
+        {"theirs left in the watch, cast again elsewhere", {theirs}, 3, {{170, 20}}, false},
+        {"theirs left in the watch, back at its place", {theirs}, 3, {theirs}, false},
+        {"a spot in the picture before the cast only", {theirs}, 0, {}, false},
+        {"our bobber of the last cast, taken out by our cast", {lastOurs}, 1, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BobberState state;
+        state.m_bOwnKnown = true;  // where the last cast's bobber was
+        state.m_ptOwn = lastOurs;
+        cv::Mat before = Picture();
+        for (const cv::Point& p : c.before) Spot(before, p.x, p.y);
+        ScanBeforeCast(before, s, state);
+        state.ResetBox();
+        s.m_iAllFindFloatTimes = 2;
+        for (int look = 0; look < 12; ++look) {  // ours lands at 300 ms
+            const uint32_t ms = 50 * look;
+            cv::Mat img = Picture();
+            if (ms >= 300) Spot(img, ours.x, ours.y);
+            if (look < c.shownLooks) for (const cv::Point& p : c.before) Spot(img, p.x, p.y);
+            WatchLanding(img, s, state, ms);
+        }
+        ASSERT_TRUE(state.m_bOwnKnown);
+        ASSERT_EQ(ours, state.m_ptOwn);
+        for (int i = 0; i < 2; ++i) {
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            FindBobber(img, s, state, nullptr);
+        }
+        ASSERT_TRUE(state.m_bOutAtSearchKnown);
+        cv::Mat now = Picture();
+        for (const cv::Point& p : c.now) Spot(now, p.x, p.y);
+        EXPECT_EQ(c.between, AnglerBetweenCasts(now, s, state));
+    }
+}
+
 // Two bobbers that both land between the cast and the search: the order they showed in does not
 // say whose is whose (the other angler may have cast a moment after us or before our bobber
 // landed), so neither is clicked; a spot that shows in one picture only changes nothing.

@@ -157,14 +157,15 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
                     EventsBetween(events, c.castTick, c.splashTick + 2000, c.splashTick, {}).c_str());
     }
     // Each cast that was made again within 4 s without a click (two bobbers, or no bobber found),
-    // with what the pond did from its cast key to the next (ms from the key).
+    // with what the pond did from 6 s before its cast key to the next (ms from the key): whether
+    // the other angler was between two casts at our key, and for how long.
     for (auto it = casts.begin(); it != casts.end(); ++it) {
         const auto next = std::next(it);
         if (next == casts.end() || LONG(it->second.castTick - started) < 0) continue;
         const DWORD from = it->second.castTick, to = next->second.castTick;
         if (to - from > 4000 || it->second.splash || it->second.caught || it->second.misses) continue;
         std::printf("%-34s   cast %d made again after %lu ms:%s\n", "", it->first, to - from,
-                    EventsBetween(events, from + 1, to - 1, from, {"key"}).c_str());
+                    EventsBetween(events, from - 6000, to - 1, from, {"key"}).c_str());
     }
     if (!r.reaction.empty())
         std::printf("%-34s reaction splash->loot p50 %.0f ms, p95 %.0f ms, max %.0f ms (%zu catches)\n", "",
