@@ -186,6 +186,19 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 
 namespace {
 
+// Two bobbers landed, m_msOwn and m_msSecond after the cast key, and their times did not tell.
+// An angler casts again only after their bobber has left the water: when a bobber that was out
+// before our cast was still seen after the first landing showed, and had left by the time the
+// second showed, the first cannot be its angler casting again, and the second can. Unless our
+// landing time says the first is clearly not ours, the first is ours then.
+bool SecondCastAgainAfterALeaving(const BobberState& state) {
+    if (state.m_landingDelay.ClearlyNotOurs(state.m_msOwn)) return false;
+    for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks)
+        if (t.gone && !t.jumped && !t.ours && t.seen > 0 && t.lastMs >= state.m_msOwn && t.leftMs <= state.m_msSecond)
+            return true;
+    return false;
+}
+
 void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
     auto near = [](cv::Point a, cv::Point b) { return Within(a, b, kOwnBobberReach); };
     const std::vector<cv::Point> spots = WaterSpots(mask, state.m_contours);
@@ -208,10 +221,8 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
             if (!seen || d < best) { seen = &p; best = d; }
         }
         if (!seen) {
+            if (t.missed == 0) t.leftMs = sinceCastMs;
             t.gone = ++t.missed >= 2;
-            // Seen out in the watch, then gone: its angler is between two casts (or was pulled
-            // under at a bite) from now until a bobber of theirs lands again.
-            if (t.gone && t.seen > 0 && !t.ours) state.m_arrLeftInWatch.push_back(t.last);
         } else if (t.jumped) {
             if (back) {  // tossed about by its bite, and here again
                 t.jumped = false;
@@ -230,6 +241,7 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
             t.last = *seen;
             t.missed = 0;
             ++t.seen;
+            t.lastMs = sinceCastMs;
         }
     }
     // The new spots of this picture: not near a spot of before the cast that is still out (nor at
@@ -295,7 +307,8 @@ void FollowLandings(cv::Mat& mask, BobberState& state, uint32_t sinceCastMs) {
     if (!follow(state.m_bSecondSeen, state.m_ptSecond, state.m_msSecond, &state.m_ptOwn)) return;
     ++state.m_iLandings;
     state.m_bSecondSeen = false;
-    const LandingPick pick = state.m_landingDelay.Choose(state.m_msOwn, state.m_msSecond);
+    LandingPick pick = state.m_landingDelay.Choose(state.m_msOwn, state.m_msSecond);
+    if (pick == LandingPick::Neither && SecondCastAgainAfterALeaving(state)) pick = LandingPick::First;
     const uint32_t otherMs = pick == LandingPick::First    ? state.m_msSecond
                              : pick == LandingPick::Second ? state.m_msOwn
                                                            : std::min(state.m_msOwn, state.m_msSecond);
@@ -415,10 +428,17 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
     if (!state.m_bOutAtSearchKnown) return false;
-    // A bobber that left in the watch and was out again at the search is listed once.
+    // The anglers out during our cast: those out at the search, and those whose bobber the watch
+    // followed and that was no longer there at the search (pulled under at its bite, or taken
+    // out). Not a spot of one picture (a glint), nor our own last bobber (our cast took it out),
+    // nor one replaced by a landing in the same moment, nor one whose angler cast again in the
+    // watch after it left (that bobber is theirs now).
     std::vector<cv::Point> seenOut = state.m_arrOutAtSearch;
-    for (const cv::Point& p : state.m_arrLeftInWatch)
-        if (!NearAny(p, seenOut, kOwnBobberReach)) seenOut.push_back(p);
+    for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
+        if (t.seen == 0 || t.ours || t.jumped || NearAny(t.last, seenOut, kOwnBobberReach)) continue;
+        if (t.gone && state.m_bOtherLanded && state.m_msOtherLanded >= t.leftMs) continue;
+        seenOut.push_back(t.last);
+    }
     if (seenOut.empty()) return false;
     // The search's own smoothing, so a spot shows here as it showed there; the picture is left as
     // it was (the screen comparison and the scan of before the cast read it next).

@@ -55,6 +55,8 @@ struct BobberState {
         int missed = 0;  // pictures in a row without it
         bool gone = false;
         int seen = 0;    // watch pictures that showed it where it was (a glint shows in one picture only)
+        uint32_t lastMs = 0;  // when a watch picture last showed it (ms after the cast key)
+        uint32_t leftMs = 0;  // the first picture of the current run without it
         bool ours = false;  // our bobber of the last cast, which our cast itself takes out
         // Its spot appeared farther off than a bobber moves between two pictures, at `jumpTo`,
         // `jumpMs` after the cast key: taken out with another landing there, or its bite tossing
@@ -98,9 +100,6 @@ struct BobberState {
     // has taken theirs out since and not cast again yet (AnglerBetweenCasts). Cleared by ResetBox,
     // after that look.
     std::vector<cv::Point> m_arrOutAtSearch;
-    // Other anglers' bobbers that the watch saw out and then saw leave (pulled under at a bite, or
-    // taken out) before the search could list them: their anglers are as good as out at the search.
-    std::vector<cv::Point> m_arrLeftInWatch;
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
     // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
@@ -135,7 +134,6 @@ struct BobberState {
         m_msOtherLanded = 0;
         m_bDelayLearnt = false;
         m_arrOutAtSearch.clear();
-        m_arrLeftInWatch.clear();
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
         m_arrOwnLooks.clear();
@@ -171,7 +169,9 @@ bool ScanBeforeCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& 
 // before the search means another angler cast at about the same moment, and the order in which the
 // two showed does not tell whose is whose; their landing times may (m_landingDelay): the one that
 // fits our delay while the other clearly does not stays ours, the other is another angler's from
-// then on. Otherwise the cast is ambiguous and FindBobber finds nothing. From kOwnSettleMs after our
+// then on. So may a leaving: an angler casts again only after their bobber left, so when a bobber
+// of before the cast was still seen after the first landing showed and had left before the second
+// showed, the first is ours. Otherwise the cast is ambiguous and FindBobber finds nothing. From kOwnSettleMs after our
 // bobber landed, each picture keeps the mask around it (m_arrOwnLooks) for the sight cue's rest.
 void WatchLanding(cv::Mat& afterCast, const FishingSettings& s, BobberState& state, uint32_t sinceCastMs);
 
@@ -191,9 +191,10 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // One who has just taken their bobber out casts again within seconds, and if ours goes out now the
 // two land together and their landing times may not tell whose is whose; once theirs is back in
 // the water it is a spot of before the cast and no trouble. The anglers out are those out at our
-// last search and those whose bobber the watch saw leave before it (m_arrLeftInWatch: a bobber
-// pulled under at its bite is away until its angler casts again). False when our last search did
-// not find our bobber (nothing is known of who was out then).
+// last search and those whose bobber of before our cast the watch saw and that had left by the
+// search without a bobber landing after its leaving (a bobber pulled under at its bite is away
+// until its angler casts again). False when our last search did not find our bobber (nothing is
+// known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)

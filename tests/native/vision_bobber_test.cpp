@@ -386,25 +386,30 @@ TEST_F(VisionBobber, AnotherAnglerBetweenCastsIsOneWhoseBobberLeftSinceOurSearch
     }
 }
 
-// An angler whose bobber the watch saw out and then saw leave before our search (pulled under at
-// its bite, or taken out) is between two casts as well, until a bobber of theirs is back. A spot in
-// the picture before the cast only (a glint) was never out, and our own bobber of the last cast,
-// which our cast takes out of the water, is no other angler's.
+// An angler whose bobber of before our cast the watch saw, and that was gone by our search
+// (pulled under at its bite, or taken out), is between two casts as well, until a bobber of theirs
+// is back; one who cast again in our watch after it left is not. A spot in the picture before
+// the cast only (a glint) was never out, and our own bobber of the last cast, which our cast takes
+// out of the water, is no other angler's.
 TEST_F(VisionBobber, AnAnglerWhoseBobberLeftDuringOurWatchIsBetweenCasts) {
-    const cv::Point ours(100, 60), lastOurs(70, 100), theirs(40, 30);
+    const cv::Point ours(100, 60), lastOurs(70, 100), theirs(40, 30), recast(170, 20);
+    const int kAll = 100;
     struct Case {
         const char* what;
         std::vector<cv::Point> before;  // the water before our cast
         int shownLooks;                 // watch pictures that still show the spots of before the cast
+        bool recasts;                   // theirs lands again at `recast` 500 ms after our key
         std::vector<cv::Point> now;     // the water before the next cast
         bool between;
     };
     const Case cases[] = {
-        {"theirs left in the watch, still away", {theirs}, 3, {}, true},
-        {"theirs left in the watch, cast again elsewhere", {theirs}, 3, {{170, 20}}, false},
-        {"theirs left in the watch, back at its place", {theirs}, 3, {theirs}, false},
-        {"a spot in the picture before the cast only", {theirs}, 0, {}, false},
-        {"our bobber of the last cast, taken out by our cast", {lastOurs}, 1, {}, false},
+        {"theirs left in the watch, still away", {theirs}, 3, false, {}, true},
+        {"theirs left in the watch, cast again elsewhere", {theirs}, 3, false, {recast}, false},
+        {"theirs left in the watch, back at its place", {theirs}, 3, false, {theirs}, false},
+        {"theirs out all through the watch, gone by the search", {theirs}, kAll, false, {}, true},
+        {"theirs left after our landing and cast again in the watch", {theirs}, 8, true, {recast}, false},
+        {"a spot in the picture before the cast only", {theirs}, 0, false, {}, false},
+        {"our bobber of the last cast, taken out by our cast", {lastOurs}, 1, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -416,18 +421,21 @@ TEST_F(VisionBobber, AnAnglerWhoseBobberLeftDuringOurWatchIsBetweenCasts) {
         ScanBeforeCast(before, s, state);
         state.ResetBox();
         s.m_iAllFindFloatTimes = 2;
-        for (int look = 0; look < 12; ++look) {  // ours lands at 300 ms
+        for (int look = 0; look < 20; ++look) {  // ours lands at 300 ms
             const uint32_t ms = 50 * look;
             cv::Mat img = Picture();
             if (ms >= 300) Spot(img, ours.x, ours.y);
+            if (c.recasts && ms >= 500) Spot(img, recast.x, recast.y);
             if (look < c.shownLooks) for (const cv::Point& p : c.before) Spot(img, p.x, p.y);
             WatchLanding(img, s, state, ms);
         }
         ASSERT_TRUE(state.m_bOwnKnown);
+        ASSERT_FALSE(state.m_bAmbiguous);
         ASSERT_EQ(ours, state.m_ptOwn);
         for (int i = 0; i < 2; ++i) {
             cv::Mat img = Picture();
             Spot(img, ours.x, ours.y);
+            if (c.recasts) Spot(img, recast.x, recast.y);
             FindBobber(img, s, state, nullptr);
         }
         ASSERT_TRUE(state.m_bOutAtSearchKnown);
@@ -464,6 +472,44 @@ TEST_F(VisionBobber, TwoLandingsBeforeTheSearchFindNothing) {
     st.ResetBox();
     EXPECT_FALSE(st.m_bAmbiguous) << "the next cast starts afresh";
     EXPECT_TRUE(FindBobber(search, s, st, nullptr));
+}
+
+// Two landings whose times tell nothing (nothing learnt yet): an angler casts again only after
+// their bobber has left, so when a bobber of before our cast was still out after the first landing
+// showed and had left before the second, the first is ours and the second is that angler's. When
+// it left before both, or never left, either may be theirs: cast again.
+TEST_F(VisionBobber, ALandingBeforeAnotherAnglersBobberLeftIsOurs) {
+    const cv::Point theirs(40, 30), ours(100, 60), recast(150, 90);
+    struct Case { const char* what; uint32_t theirsUntil; uint32_t firstAt; cv::Point first, second; bool ambiguous; };
+    const Case cases[] = {
+        {"ours landed, then theirs left and came again", 450, 300, ours, recast, false},
+        {"theirs left before both landed", 150, 300, ours, recast, true},
+        {"theirs never left", 5000, 300, ours, recast, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BobberState state;
+        cv::Mat before = Picture();
+        Spot(before, theirs.x, theirs.y);
+        ScanBeforeCast(before, s, state);
+        state.ResetBox();
+        for (uint32_t ms = 0; ms <= 1200; ms += 50) {
+            cv::Mat img = Picture();
+            if (ms < c.theirsUntil) Spot(img, theirs.x, theirs.y);
+            if (ms >= c.firstAt) Spot(img, c.first.x, c.first.y);
+            if (ms >= 900) Spot(img, c.second.x, c.second.y);
+            WatchLanding(img, s, state, ms);
+        }
+        EXPECT_EQ(c.ambiguous, state.m_bAmbiguous);
+        EXPECT_EQ(2, state.m_iLandings);
+        if (c.ambiguous) continue;
+        EXPECT_EQ(c.first, state.m_ptOwn);
+        EXPECT_EQ(c.firstAt, state.m_msOwn);
+        ASSERT_EQ(1u, state.m_arrOthers.size());
+        EXPECT_EQ(c.second, state.m_arrOthers[0]);
+        EXPECT_TRUE(state.m_bOtherLanded);
+        EXPECT_EQ(900u, state.m_msOtherLanded);
+    }
 }
 
 // The landing-time choice: learnt from single landings 750..1000 ms after the cast key (median
