@@ -59,7 +59,10 @@ if [ -n "$target" ]; then
 fi
 
 "$FW_ROOT/scripts/setup.sh"
-FW_JOBS="${FW_JOBS:-$(nproc)}" "$FW_ROOT/scripts/build.sh" windows
+# FW_NO_BUILD=1: the build is done and others may be running it (the test run's Wine tests copy
+# Fenwater.exe while this runs beside them, and a relink would hand them half a file).
+[ "${FW_NO_BUILD:-0}" = 1 ] || FW_JOBS="${FW_JOBS:-$(nproc)}" "$FW_ROOT/scripts/build.sh" windows
+[ -f "$FW_BUILD/windows/bin/Fenwater.exe" ] || fw_die "no Fenwater.exe: build first (scripts/build.sh windows)"
 
 if [ -n "$target" ]; then
   export WINEPREFIX="$target"

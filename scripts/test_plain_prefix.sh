@@ -95,8 +95,9 @@ WINEPREFIX="$plain" wineserver -k 2>/dev/null || true
 rm -rf "$plain/drive_c/Fenwater"
 snapshot > "$FW_BUILD/plain-prefix-before.txt"
 runlog="$FW_BUILD/plain-prefix-run.log"
-# No display: run.sh starts a virtual one of its own; FW_NO_BUILD-like speed: the build is done.
-(env -u DISPLAY FW_DISPLAY_NUM=$((FW_DISPLAY_NUM + 1)) FW_JOBS=1 bash "$FW_ROOT/scripts/run.sh" --prefix "$plain" > "$runlog" 2>&1 < /dev/null) &
+# No display: run.sh starts a virtual one of its own. The build is done, and it is not run again:
+# the Wine tests beside this copy Fenwater.exe from the build, which a relink would rewrite.
+(env -u DISPLAY FW_DISPLAY_NUM=$((FW_DISPLAY_NUM + 1)) FW_NO_BUILD=1 FW_JOBS=1 bash "$FW_ROOT/scripts/run.sh" --prefix "$plain" > "$runlog" 2>&1 < /dev/null) &
 run=$!
 shot_at=""
 for _ in $(seq 600); do  # the set-up check and the build are up to date: seconds, not minutes
