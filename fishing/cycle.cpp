@@ -284,13 +284,28 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
         anglerHoldMs_ = static_cast<uint32_t>(std::min<uint64_t>(kAnglerHoldMaxMs, std::max<uint64_t>(anglerHoldMs_, away)));
     }
     heldOutMs_ = 0;
-    const uint32_t holdFrom = host_.TickCount();
+    // Another angler's bobber bit while we looted and its angler has not left yet: wait for the
+    // leaving first.
+    bool awaitLeaving = otherBiting_;
+    otherBiting_ = false;
+    uint32_t holdFrom = host_.TickCount();
     bool heldOut = false;
     for (;;) {
         FW_CAPTURE(CaptureKind::BeforeCast);
-        if (!host_.AnglerBetweenCasts()) break;
-        heldOut = static_cast<uint32_t>(host_.TickCount() - holdFrom) >= anglerHoldMs_;
-        if (heldOut) break;
+        const bool away = host_.AnglerBetweenCasts();
+        const uint32_t now = host_.TickCount();
+        if (awaitLeaving) {
+            if (away) {
+                awaitLeaving = false;  // they left: now the wait for their return, from here
+                holdFrom = now;
+            } else if (static_cast<uint32_t>(now - otherBitingTick_) >= kLeaveAfterBiteMs) {
+                break;
+            }
+        } else {
+            if (!away) break;
+            heldOut = static_cast<uint32_t>(now - holdFrom) >= anglerHoldMs_;
+            if (heldOut) break;
+        }
         FW_SLEEP(kAnglerLookPeriod);
     }
     const std::array<double, 4> v = host_.CompareWithReference();
@@ -422,6 +437,7 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     }
     const bool bite = verdict == BiteVerdict::Bite;
     if (bite) cast_.biteTick = host_.TickCount();
+
     if (bite && Loot(end) == Step::End) return Step::End;
     // Follows the loot in the same pass: a loot that ends after the time-out counts both ways.
     // A negative keep time compares as a huge unsigned one, i.e. no practical limit.
@@ -511,7 +527,7 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
         if (cast_.peak != 0) silenceNoted_ = false;
         host_.PressLootKey(key / 2, key % 2);  // C++ truncates toward zero: -1 gives (0, -1)
     }
-    FW_SLEEP(kAfterLootPause);
+    if (WatchOthersAfterLoot(end) == Step::End) return Step::End;
 
     {
         // The move aside (and the player's window and cursor given back): a gesture of its own,
@@ -548,6 +564,32 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
             host_.MoveCursorTo(from, {Sum(game.right, -kCornerInset), Sum(game.bottom, -kCornerInset)},
                                s_.m_bMV != 0);
         }
+    }
+    return Step::Go;
+}
+
+// The pause after the loot click. With other anglers out during our cast, it looks at their
+// bobbers every kAnglerLookPeriod meanwhile: one biting now will be taken out within seconds, and
+// the next cast waits for that.
+FishingCycle::Step FishingCycle::WatchOthersAfterLoot(CycleEnd* end) {
+    otherBiting_ = false;
+    if (!host_.OtherAnglersOut()) {
+        FW_SLEEP(kAfterLootPause);
+        return Step::Go;
+    }
+    const uint32_t from = host_.TickCount();
+    for (;;) {
+        const uint32_t since = static_cast<uint32_t>(host_.TickCount() - from);
+        if (since >= kAfterLootPause) break;
+        FW_CAPTURE(CaptureKind::BeforeCast);
+        host_.WatchOtherAnglers(since);
+        if (!otherBiting_ && host_.OtherAnglerBiting()) {
+            otherBiting_ = true;
+            otherBitingTick_ = host_.TickCount();
+        }
+        const uint32_t after = static_cast<uint32_t>(host_.TickCount() - from);
+        if (after >= kAfterLootPause) break;
+        FW_SLEEP(std::min(kAnglerLookPeriod, kAfterLootPause - after));
     }
     return Step::Go;
 }

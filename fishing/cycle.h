@@ -86,6 +86,14 @@ public:
     // bobber was out at our last search has taken it out and not cast again yet
     // (vision/bobber_finder.h).
     virtual bool AnglerBetweenCasts() { return false; }
+    // Another angler's bobber was out during our last cast, so AnglerBetweenCasts has someone to
+    // look for (vision/bobber_finder.h).
+    virtual bool OtherAnglersOut() { return false; }
+    // After our loot, on the picture the last Capture(BeforeCast) took (`sinceLootMs` after the
+    // click): notes where the other anglers' bobbers are; OtherAnglerBiting then tells whether one
+    // of them moved as at its bite in these looks (vision/bobber_finder.h).
+    virtual void WatchOtherAnglers(uint32_t /*sinceLootMs*/) {}
+    virtual bool OtherAnglerBiting() { return false; }
     // Two bobbers landed before the search and their landing times did not tell which one is ours
     // (the cycle then casts again at once rather than risk clicking another angler's bobber).
     virtual bool LandingAmbiguous() { return false; }
@@ -200,6 +208,13 @@ public:
     static constexpr uint32_t kAnglerHoldMargin = 1000;
     static constexpr uint32_t kAnglerHoldMaxMs = 12000;
     static constexpr uint32_t kAnglerLookPeriod = 50;
+    // Another angler whose fish bit a moment before or after ours takes their bobber out and
+    // casts again within seconds, most likely just after our next cast key, and the two bobbers
+    // would then land together. The pause after our loot click looks at their bobbers every
+    // kAnglerLookPeriod; one that moves as at a bite makes the next cast wait for its angler to
+    // leave (and then, as above, to be back), but at most kLeaveAfterBiteMs from the look that
+    // saw it: one who lets the fish go costs that wait once.
+    static constexpr uint32_t kLeaveAfterBiteMs = 3000;
     // While listening with no picture to copy, the window's place is asked this often rather
     // than on every pass (under Wine each asking is a round trip to the server); the loot asks
     // once more right before its click, so a moved window is never clicked into.
@@ -244,6 +259,7 @@ private:
     GestureStart BeginGesture(std::optional<HeldInput>& held, uint32_t waitMs, bool patient);
     // A bite whose loot could not have the input lock in time: the fish is given up.
     Step LootGivenUp(CycleEnd* end);
+    Step WatchOthersAfterLoot(CycleEnd* end);
     uint32_t PassPause();
     bool ShowCountersIfLive();
     bool SetTextIfLive(int id, const std::wstring& text);
@@ -271,6 +287,9 @@ private:
     // when it did not).
     uint32_t anglerHoldMs_ = kAnglerHoldMs;
     uint32_t heldOutMs_ = 0;
+    // The pause after our last loot saw another angler's bobber biting, first at this tick.
+    bool otherBiting_ = false;
+    uint32_t otherBitingTick_ = 0;
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

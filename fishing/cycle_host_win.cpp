@@ -59,6 +59,11 @@ bool CWin32CycleHost::AnglerBetweenCasts() {
     return capture_.Ready() && ::AnglerBetweenCasts(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_);
 }
 
+void CWin32CycleHost::WatchOtherAnglers(uint32_t sinceLootMs) {
+    if (capture_.Ready())
+        ::WatchOtherAnglers(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_, sinceLootMs);
+}
+
 bool CWin32CycleHost::FindBobber() {
     if (!capture_.Ready()) return false;
     Preview preview(*this);

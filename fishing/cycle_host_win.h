@@ -123,6 +123,9 @@ public:
         return bobber_.m_bOtherLanded;
     }
     bool AnglerBetweenCasts() override;
+    bool OtherAnglersOut() override { return ::OtherAnglersOut(bobber_); }
+    void WatchOtherAnglers(uint32_t sinceLootMs) override;
+    bool OtherAnglerBiting() override { return bobber_.m_bOtherBiting; }
     CycleRect BobberBox() override;
     bool CheckBite(bool watchSight) override;
     bool SightCue() override { return sightCue_; }

@@ -34,6 +34,12 @@ constexpr double kStepRadii = 1.2;
 // place); one that stays away for this many more pictures was taken out and another landed.
 constexpr int kBackDistance = 3;
 constexpr int kJumpLooks = 2;
+// Another angler's bobber at its bite (WatchOtherAnglers): within this long it goes farther than
+// this many of its radii and these many pixels (a bite pulls a bobber by about its radius; a rest
+// moves it a pixel or two in that time, and a centroid of whole pixels adds one).
+constexpr uint32_t kBitingWindowMs = 200;
+constexpr double kBitingRadii = 0.8;
+constexpr double kBitingFloorPx = 3.0;
 
 // The landing watch keeps the mask around our bobber from this long after it landed (a bobber
 // that has just landed may still bounce and splash: no rest yet), with this margin around the
@@ -194,7 +200,7 @@ namespace {
 bool SecondCastAgainAfterALeaving(const BobberState& state) {
     if (state.m_landingDelay.ClearlyNotOurs(state.m_msOwn)) return false;
     for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks)
-        if (t.gone && !t.jumped && !t.ours && t.seen > 0 && t.lastMs >= state.m_msOwn && t.leftMs <= state.m_msSecond)
+        if (t.gone && t.OthersFollowed() && t.lastMs >= state.m_msOwn && t.leftMs <= state.m_msSecond)
             return true;
     return false;
 }
@@ -426,19 +432,67 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
     return left - back;
 }
 
-bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
-    if (!state.m_bOutAtSearchKnown) return false;
-    // The anglers out during our cast: those out at the search, and those whose bobber the watch
-    // followed and that was no longer there at the search (pulled under at its bite, or taken
-    // out). Not a spot of one picture (a glint), nor our own last bobber (our cast took it out),
-    // nor one replaced by a landing in the same moment, nor one whose angler cast again in the
-    // watch after it left (that bobber is theirs now).
+namespace {
+
+// The anglers out during our cast: those out at the search, and those whose bobber the watch
+// followed and that was no longer there at the search (pulled under at its bite, or taken out).
+// Not a spot of one picture (a glint), nor our own last bobber (our cast took it out), nor one
+// replaced by a landing in the same moment, nor one whose angler cast again in the watch after it
+// left (that bobber is theirs now).
+std::vector<cv::Point> OutDuringCast(const BobberState& state) {
     std::vector<cv::Point> seenOut = state.m_arrOutAtSearch;
     for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
-        if (t.seen == 0 || t.ours || t.jumped || NearAny(t.last, seenOut, kOwnBobberReach)) continue;
+        if (!t.OthersFollowed() || NearAny(t.last, seenOut, kOwnBobberReach)) continue;
         if (t.gone && state.m_bOtherLanded && state.m_msOtherLanded >= t.leftMs) continue;
         seenOut.push_back(t.last);
     }
+    return seenOut;
+}
+
+}  // namespace
+
+bool OtherAnglersOut(const BobberState& state) {
+    return state.m_bOutAtSearchKnown && !OutDuringCast(state).empty();
+}
+
+void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& state, uint32_t ms) {
+    if (!state.m_bWatchStarted) {
+        state.m_bWatchStarted = true;
+        if (state.m_bOutAtSearchKnown) state.m_arrWatched = OutDuringCast(state);
+    }
+    if (state.m_arrWatched.empty()) return;
+    cv::Mat mask = BuildColourMask(picture, 1, s);
+    if (mask.empty()) return;
+    struct Found { cv::Point at; double radius; };
+    std::vector<Found> spots;
+    ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
+        if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
+        int x, y;
+        if (ContourCentroid(c, x, y)) spots.push_back({cv::Point(x, y), std::sqrt(area / CV_PI)});
+    });
+    for (size_t a = 0; a < state.m_arrWatched.size(); ++a) {
+        const cv::Point where = state.m_arrWatched[a];
+        const Found* best = nullptr;
+        double bestD = 0;
+        for (const Found& f : spots) {
+            // Our own bobber, looted just now, may still show for a moment where it floated.
+            if (!Within(f.at, where, kOwnBobberReach) || (state.m_bOwnKnown && Within(f.at, state.m_ptOwn, kOwnBobberReach)))
+                continue;
+            const double d = cv::norm(f.at - where);
+            if (!best || d < bestD) { best = &f; bestD = d; }
+        }
+        if (!best) continue;
+        const double limit = std::max(kBitingFloorPx, kBitingRadii * best->radius);
+        for (const BobberState::OtherLook& l : state.m_arrOtherLooks)
+            if (l.angler == a && ms - l.ms <= kBitingWindowMs && cv::norm(best->at - l.at) >= limit)
+                state.m_bOtherBiting = true;
+        state.m_arrOtherLooks.push_back({a, ms, best->at});
+    }
+}
+
+bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
+    if (!state.m_bOutAtSearchKnown) return false;
+    const std::vector<cv::Point> seenOut = OutDuringCast(state);
     if (seenOut.empty()) return false;
     // The search's own smoothing, so a spot shows here as it showed there; the picture is left as
     // it was (the screen comparison and the scan of before the cast read it next).

@@ -65,6 +65,9 @@ struct BobberState {
         cv::Point jumpTo;
         uint32_t jumpMs = 0;
         int jumpLooks = 0;
+        // Another angler's bobber that the watch followed: seen in a picture of the watch (not a
+        // glint of the picture before the cast), not our own last one, not tossed about.
+        bool OthersFollowed() const { return seen > 0 && !ours && !jumped; }
     };
     std::vector<PreCastTrack> m_arrPreCastTracks;
     // Where the first new spot after the cast was (worker thread only). That one is our bobber:
@@ -102,6 +105,18 @@ struct BobberState {
     std::vector<cv::Point> m_arrOutAtSearch;
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
+    // After our loot, the other anglers' bobbers as WatchOtherAnglers saw them (worker thread
+    // only): the anglers watched (where each was during our cast), where each one's spot showed in
+    // each look, and whether one of them moved as a bobber does at its bite. Cleared by ResetBox.
+    struct OtherLook {
+        size_t angler;
+        uint32_t ms;
+        cv::Point at;
+    };
+    std::vector<cv::Point> m_arrWatched;
+    bool m_bWatchStarted = false;
+    std::vector<OtherLook> m_arrOtherLooks;
+    bool m_bOtherBiting = false;
     // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
     // in each picture, `ms` after the cast key (worker thread only). A fish may bite in the first
     // moments of listening, before the sight cue could learn the bobber's rest from the passes
@@ -136,6 +151,10 @@ struct BobberState {
         m_arrOutAtSearch.clear();
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
+        m_arrWatched.clear();
+        m_bWatchStarted = false;
+        m_arrOtherLooks.clear();
+        m_bOtherBiting = false;
         m_arrOwnLooks.clear();
     }
 };
@@ -196,6 +215,20 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // until its angler casts again). False when our last search did not find our bobber (nothing is
 // known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+// Whether AnglerBetweenCasts has anyone to look for: another angler's bobber was out during our
+// last cast (at its search, or followed by its watch and gone by the search).
+bool OtherAnglersOut(const BobberState& state);
+
+// After our loot, one look (`ms` after it) at the other anglers' bobbers that were out during our
+// cast: is one of them biting? Another angler whose fish bites a moment before or after ours
+// takes their bobber out within seconds and casts again, often just after our next cast key, and
+// then the two bobbers land together. Nothing in the water says so before they leave, except that
+// their bobber moves as any bobber does at its bite: farther within kBitingWindowMs than a
+// bobber at rest goes (a rocking or a swell moves it a pixel or two in that time), by
+// kBitingRadii of its radius and at least kBitingFloorPx. Each angler's spot is the one nearest to
+// where it was during our cast, within the reach a bite tosses a bobber; a spot that has gone
+// (taken out, or pulled under) is AnglerBetweenCasts's business. Sets m_bOtherBiting.
+void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& state, uint32_t ms);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)
 // of the after-cast picture into the bobber box, as long as it lies within kOwnBobberReach px

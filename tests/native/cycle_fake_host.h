@@ -38,6 +38,10 @@ public:
     std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
     std::function<bool(uint32_t tick)> anglerAway;       // another angler between casts; never when unset
+    bool othersOut = false;                              // another angler's bobber was out in our last cast
+    // Another angler's bobber biting as a look after our loot sees it (ms after the click); never
+    // when unset. Each look is noted in otherLooks (ticks).
+    std::function<bool(uint32_t sinceLoot)> otherBitingAt;
     // Another angler's bobber landed in cast `cast` (1-based), this many ms after its key; none
     // when unset or negative.
     std::function<int64_t(int cast)> otherLandedIn;
@@ -120,7 +124,10 @@ public:
     }
     std::array<double, 4> CompareWithReference() override { return compare; }
     void ScanBeforeCast() override { Outward("scan", false); }
-    void ResetBobber() override { Outward("reset box", false); }
+    void ResetBobber() override {
+        otherBiting = false;
+        Outward("reset box", false);
+    }
     bool FindBobber() override {
         Outward("find", false);
         ++findCalls;
@@ -148,6 +155,14 @@ public:
         anglerLooks.push_back(now);
         return anglerAway ? anglerAway(now) : false;
     }
+    bool OtherAnglersOut() override { return othersOut; }
+    void WatchOtherAnglers(uint32_t sinceLoot) override {
+        otherLooks.push_back(now);
+        if (otherBitingAt && otherBitingAt(sinceLoot)) otherBiting = true;
+    }
+    bool OtherAnglerBiting() override { return otherBiting; }
+    std::vector<uint32_t> otherLooks;
+    bool otherBiting = false;  // the host's memory of the looks after one loot (reset at each cast)
     bool LandingAmbiguous() override { return ambiguous && run ? ambiguous(now - run->m_dwCastTick) : false; }
     bool OtherAnglerLanded(uint32_t* msAfterKey) override {
         const int64_t ms = otherLandedIn && run ? otherLandedIn(run->m_iCastCount) : -1;

@@ -66,6 +66,54 @@ void CountRecord(const std::string& record, RunResult* out) {
     }
 }
 
+// The record's fields of one line (no quoting in it: numbers and plain words).
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> f;
+    size_t a = 0;
+    for (;;) {
+        const size_t b = line.find(',', a);
+        f.push_back(line.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) return f;
+        a = b + 1;
+    }
+}
+
+// How long the splash came on before our bobber's motion at each catch (negative: the motion
+// first), over all catches and for the catches right before a cast made again as two bobbers:
+// whether the other angler's splash, heard a moment before ours, shows there.
+void PrintCueLeads(const std::string& record) {
+    std::vector<double> all, beforeAgain;
+    std::vector<std::string> lines;
+    for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
+        const size_t end = record.find('\n', pos + 1);
+        lines.push_back(record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1));
+        pos = end;
+    }
+    auto lead = [](const std::vector<std::string>& f, double* v) {
+        if (f.size() < 9 || f[2] != "catch" || f[8].empty() || f[8] == "-1") return false;
+        const double gap = std::atof(f[8].c_str());
+        *v = f[7] == "sound" ? gap : f[7] == "sight" ? -gap : 0;
+        return true;
+    };
+    std::string again;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        double v = 0;
+        if (!lead(Fields(lines[i]), &v)) continue;
+        all.push_back(v);
+        if (i + 1 < lines.size() && Fields(lines[i + 1]).size() > 2 && Fields(lines[i + 1])[2] == "two bobbers") {
+            beforeAgain.push_back(v);
+            again += " " + std::to_string(int(v));
+        }
+    }
+    if (all.empty()) return;
+    std::sort(all.begin(), all.end());
+    std::printf("%-34s splash before our motion at a catch (ms): p5 %.0f, p50 %.0f, p95 %.0f, max %.0f; over 150: %zu of"
+                " %zu; before each cast made again:%s\n",
+                "", e2e::Percentile(all, 5), e2e::Percentile(all, 50), e2e::Percentile(all, 95), all.back(),
+                size_t(std::count_if(all.begin(), all.end(), [](double v) { return v > 150; })), all.size(),
+                again.c_str());
+}
+
 // The pond's events from tick `from` to tick `to` (both included), each as " event@ms" with ms
 // counted from `origin` (negative before it), leaving out the events named in `skip`.
 std::string EventsBetween(const std::vector<PondProcess::Event>& events, DWORD from, DWORD to, DWORD origin,
@@ -187,6 +235,7 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
                     toNext.size());
     }
     std::printf("%-34s record: %d casts, %d cast again as two bobbers\n", "", out.castLines, out.twoBobbers);
+    PrintCueLeads(record);
     // The record's casts that caught nothing, with the pond's events around their end.
     for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
         const size_t end = record.find('\n', pos + 1);
