@@ -568,15 +568,10 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
     return Step::Go;
 }
 
-// The pause after the loot click. With other anglers out during our cast, it looks at their
-// bobbers every kAnglerLookPeriod meanwhile: one biting now will be taken out within seconds, and
-// the next cast waits for that.
+// The pause after the loot click looks at the water every kAnglerLookPeriod meanwhile: another
+// angler's bobber biting now will be taken out within seconds, and the next cast waits for that.
 FishingCycle::Step FishingCycle::WatchOthersAfterLoot(CycleEnd* end) {
     otherBiting_ = false;
-    if (!host_.OtherAnglersOut()) {
-        FW_SLEEP(kAfterLootPause);
-        return Step::Go;
-    }
     const uint32_t from = host_.TickCount();
     for (;;) {
         const uint32_t since = static_cast<uint32_t>(host_.TickCount() - from);

@@ -86,9 +86,6 @@ public:
     // bobber was out at our last search has taken it out and not cast again yet
     // (vision/bobber_finder.h).
     virtual bool AnglerBetweenCasts() { return false; }
-    // Another angler's bobber was out during our last cast, so AnglerBetweenCasts has someone to
-    // look for (vision/bobber_finder.h).
-    virtual bool OtherAnglersOut() { return false; }
     // After our loot, on the picture the last Capture(BeforeCast) took (`sinceLootMs` after the
     // click): notes where the other anglers' bobbers are; OtherAnglerBiting then tells whether one
     // of them moved as at its bite in these looks (vision/bobber_finder.h).

@@ -123,7 +123,6 @@ public:
         return bobber_.m_bOtherLanded;
     }
     bool AnglerBetweenCasts() override;
-    bool OtherAnglersOut() override { return ::OtherAnglersOut(bobber_); }
     void WatchOtherAnglers(uint32_t sinceLootMs) override;
     bool OtherAnglerBiting() override { return bobber_.m_bOtherBiting; }
     CycleRect BobberBox() override;

@@ -441,6 +441,9 @@ namespace {
 // left (that bobber is theirs now).
 std::vector<cv::Point> OutDuringCast(const BobberState& state) {
     std::vector<cv::Point> seenOut = state.m_arrOutAtSearch;
+    // A bobber seen biting after our loot (it may have landed after our search).
+    for (const cv::Point& p : state.m_arrBiting)
+        if (!NearAny(p, seenOut, kOwnBobberReach)) seenOut.push_back(p);
     for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
         if (!t.OthersFollowed() || NearAny(t.last, seenOut, kOwnBobberReach)) continue;
         if (t.gone && state.m_bOtherLanded && state.m_msOtherLanded >= t.leftMs) continue;
@@ -451,43 +454,44 @@ std::vector<cv::Point> OutDuringCast(const BobberState& state) {
 
 }  // namespace
 
-bool OtherAnglersOut(const BobberState& state) {
-    return state.m_bOutAtSearchKnown && !OutDuringCast(state).empty();
-}
-
 void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& state, uint32_t ms) {
-    if (!state.m_bWatchStarted) {
-        state.m_bWatchStarted = true;
-        if (state.m_bOutAtSearchKnown) state.m_arrWatched = OutDuringCast(state);
-    }
-    if (state.m_arrWatched.empty()) return;
     cv::Mat mask = BuildColourMask(picture, 1, s);
     if (mask.empty()) return;
-    struct Found { cv::Point at; double radius; };
-    std::vector<Found> spots;
+    BobberState::OtherLook look{ms, {}};
+    std::vector<double> radii;
     ForEachContour(mask, state.m_contours, [&](const std::vector<cv::Point>& c, double area) {
         if (!(area > kMinSpotArea && area < kMaxFindArea)) return;
         int x, y;
-        if (ContourCentroid(c, x, y)) spots.push_back({cv::Point(x, y), std::sqrt(area / CV_PI)});
+        if (!ContourCentroid(c, x, y)) return;
+        // Our own bobber, looted just now, may still show for a moment where it floated.
+        if (state.m_bOwnKnown && Within(cv::Point(x, y), state.m_ptOwn, kOwnBobberReach)) return;
+        look.spots.emplace_back(x, y);
+        radii.push_back(std::sqrt(area / CV_PI));
     });
-    for (size_t a = 0; a < state.m_arrWatched.size(); ++a) {
-        const cv::Point where = state.m_arrWatched[a];
-        const Found* best = nullptr;
-        double bestD = 0;
-        for (const Found& f : spots) {
-            // Our own bobber, looted just now, may still show for a moment where it floated.
-            if (!Within(f.at, where, kOwnBobberReach) || (state.m_bOwnKnown && Within(f.at, state.m_ptOwn, kOwnBobberReach)))
-                continue;
-            const double d = cv::norm(f.at - where);
-            if (!best || d < bestD) { best = &f; bestD = d; }
+    // The spot of `spots` nearest to `p` within reach; -1 when none is.
+    auto nearest = [](cv::Point p, const std::vector<cv::Point>& spots) {
+        int best = -1;
+        for (size_t i = 0; i < spots.size(); ++i)
+            if (Within(p, spots[i], kOwnBobberReach) && (best < 0 || cv::norm(p - spots[i]) < cv::norm(p - spots[best])))
+                best = static_cast<int>(i);
+        return best;
+    };
+    for (size_t i = 0; i < look.spots.size(); ++i) {
+        const cv::Point at = look.spots[i];
+        const double limit = std::max(kBitingFloorPx, kBitingRadii * radii[i]);
+        for (const BobberState::OtherLook& l : state.m_arrOtherLooks) {
+            if (ms - l.ms > kBitingWindowMs) continue;
+            // Where this bobber was then: the spot nearest to it, when it is nearest to that spot
+            // in turn (a bobber that was away then is not the one beside it, nor a glint).
+            const int was = nearest(at, l.spots);
+            if (was < 0 || nearest(l.spots[was], look.spots) != static_cast<int>(i)) continue;
+            if (cv::norm(at - l.spots[was]) < limit) continue;
+            state.m_bOtherBiting = true;
+            if (!NearAny(at, state.m_arrBiting, kOwnBobberReach)) state.m_arrBiting.push_back(at);
+            break;
         }
-        if (!best) continue;
-        const double limit = std::max(kBitingFloorPx, kBitingRadii * best->radius);
-        for (const BobberState::OtherLook& l : state.m_arrOtherLooks)
-            if (l.angler == a && ms - l.ms <= kBitingWindowMs && cv::norm(best->at - l.at) >= limit)
-                state.m_bOtherBiting = true;
-        state.m_arrOtherLooks.push_back({a, ms, best->at});
     }
+    state.m_arrOtherLooks.push_back(std::move(look));
 }
 
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {

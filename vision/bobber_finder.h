@@ -105,17 +105,15 @@ struct BobberState {
     std::vector<cv::Point> m_arrOutAtSearch;
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
-    // After our loot, the other anglers' bobbers as WatchOtherAnglers saw them (worker thread
-    // only): the anglers watched (where each was during our cast), where each one's spot showed in
-    // each look, and whether one of them moved as a bobber does at its bite. Cleared by ResetBox.
+    // After our loot, the spots of the water as WatchOtherAnglers saw them (worker thread only):
+    // each look's spots with its time, and where a bobber moved as a bobber does at its bite (its
+    // latest place; that angler is out, and AnglerBetweenCasts sees them leave). Cleared by ResetBox.
     struct OtherLook {
-        size_t angler;
         uint32_t ms;
-        cv::Point at;
+        std::vector<cv::Point> spots;
     };
-    std::vector<cv::Point> m_arrWatched;
-    bool m_bWatchStarted = false;
     std::vector<OtherLook> m_arrOtherLooks;
+    std::vector<cv::Point> m_arrBiting;
     bool m_bOtherBiting = false;
     // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
     // in each picture, `ms` after the cast key (worker thread only). A fish may bite in the first
@@ -151,9 +149,8 @@ struct BobberState {
         m_arrOutAtSearch.clear();
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
-        m_arrWatched.clear();
-        m_bWatchStarted = false;
         m_arrOtherLooks.clear();
+        m_arrBiting.clear();
         m_bOtherBiting = false;
         m_arrOwnLooks.clear();
     }
@@ -215,19 +212,16 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // until its angler casts again). False when our last search did not find our bobber (nothing is
 // known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
-// Whether AnglerBetweenCasts has anyone to look for: another angler's bobber was out during our
-// last cast (at its search, or followed by its watch and gone by the search).
-bool OtherAnglersOut(const BobberState& state);
-
-// After our loot, one look (`ms` after it) at the other anglers' bobbers that were out during our
-// cast: is one of them biting? Another angler whose fish bites a moment before or after ours
-// takes their bobber out within seconds and casts again, often just after our next cast key, and
-// then the two bobbers land together. Nothing in the water says so before they leave, except that
-// their bobber moves as any bobber does at its bite: farther within kBitingWindowMs than a
-// bobber at rest goes (a rocking or a swell moves it a pixel or two in that time), by
-// kBitingRadii of its radius and at least kBitingFloorPx. Each angler's spot is the one nearest to
-// where it was during our cast, within the reach a bite tosses a bobber; a spot that has gone
-// (taken out, or pulled under) is AnglerBetweenCasts's business. Sets m_bOtherBiting.
+// After our loot, one look (`ms` after it) at the water: is another angler's bobber biting?
+// Another angler whose fish bites a moment before or after ours takes their bobber out within
+// seconds and casts again, often just after our next cast key, and then the two bobbers land
+// together. Nothing in the water says so before they leave, except that their bobber moves as any
+// bobber does at its bite: farther within kBitingWindowMs than a bobber at rest goes (a rocking or
+// a swell moves it a pixel or two in that time), by kBitingRadii of its radius and at least
+// kBitingFloorPx. Every spot of the bobber's colour is watched (one that landed after our search
+// bites as well), each against the nearest spot of the earlier looks within the reach a bite
+// tosses a bobber; our own looted bobber is none of them. Sets m_bOtherBiting and adds the place
+// to m_arrBiting, an angler AnglerBetweenCasts then waits for.
 void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& state, uint32_t ms);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)

@@ -38,7 +38,6 @@ public:
     std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
     std::function<bool(uint32_t tick)> anglerAway;       // another angler between casts; never when unset
-    bool othersOut = false;                              // another angler's bobber was out in our last cast
     // Another angler's bobber biting as a look after our loot sees it (ms after the click); never
     // when unset. Each look is noted in otherLooks (ticks).
     std::function<bool(uint32_t sinceLoot)> otherBitingAt;
@@ -155,7 +154,6 @@ public:
         anglerLooks.push_back(now);
         return anglerAway ? anglerAway(now) : false;
     }
-    bool OtherAnglersOut() override { return othersOut; }
     void WatchOtherAnglers(uint32_t sinceLoot) override {
         otherLooks.push_back(now);
         if (otherBitingAt && otherBitingAt(sinceLoot)) otherBiting = true;

@@ -361,8 +361,8 @@ TEST(CycleCast, WaitsWhileAnotherAnglerIsBetweenCasts) {
     }
 }
 
-// The pause after our loot click looks at the other anglers' bobbers every kAnglerLookPeriod when
-// anyone else was out in our cast (and only sleeps otherwise). One biting means its angler takes
+// The pause after our loot click looks at the water every kAnglerLookPeriod, as long as it lasted
+// before. Another angler's bobber biting there means its angler takes
 // the bobber out and casts again within seconds: the next cast waits for them to leave and then to
 // be back, but for the leaving only until kLeaveAfterBiteMs after the look that saw the bite. The
 // click-to-cast timing is unchanged when nobody bites.
@@ -372,26 +372,23 @@ TEST(CycleCast, WaitsForAnAnglerWhoseBobberBitWhileWeLooted) {
     const uint32_t kNever = 1000000;
     struct Row {
         const char* what;
-        bool othersOut;
         uint32_t bitingFrom;        // ms after the click: a look sees their bobber biting (kNever: none)
         uint32_t leaveAfterLook;    // ms from the first look before the next cast: they take theirs out
         uint32_t awayFor;           // ... and are back this long after
         bool waits;                 // the next cast waits (false: it goes out at the first look)
     };
     const Row rows[] = {
-        {"biting: waits for them to leave and come back", true, 300, 600, 900, true},
-        {"biting at the last look of the pause", true, A - P, 600, 900, true},
-        {"biting, they never leave: casts when the leaving is overdue", true, 300, kNever, 0, true},
-        {"biting, already gone at the first look: waits for their return only", true, 300, 0, 900, true},
-        {"nobody biting: casts at once", true, kNever, 600, 900, false},
-        {"nobody else out: no looks, casts at once", false, 300, 600, 900, false},
+        {"biting: waits for them to leave and come back", 300, 600, 900, true},
+        {"biting at the last look of the pause", A - P, 600, 900, true},
+        {"biting, they never leave: casts when the leaving is overdue", 300, kNever, 0, true},
+        {"biting, already gone at the first look: waits for their return only", 300, 0, 900, true},
+        {"nobody biting: casts at once", kNever, 600, 900, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Rig r;
         r.s.m_iWaitTime = 0;
         r.host.bite = true;
-        r.host.othersOut = row.othersOut;
         r.host.otherBitingAt = [&](uint32_t since) { return r.run.m_iCastCount == 1 && since >= row.bitingFrom; };
         uint32_t firstLook = 0;
         r.host.anglerAway = [&](uint32_t tick) {
@@ -404,12 +401,11 @@ TEST(CycleCast, WaitsForAnAnglerWhoseBobberBitWhileWeLooted) {
         ASSERT_EQ(1, r.run.m_iSuccessCount);
         ASSERT_NE(0u, firstLook);
         const uint32_t click = r.host.Find("loot 0,0")->tick;
-        // The looks of the pause: every P from the click while it lasts, none when nobody was out.
+        // The looks of the pause: every P from the click while it lasts.
         std::vector<uint32_t> looks;
         for (uint32_t t : r.host.otherLooks) looks.push_back(t - click);
         std::vector<uint32_t> expected;
-        if (row.othersOut)
-            for (uint32_t t = 0; t < A; t += P) expected.push_back(t);
+        for (uint32_t t = 0; t < A; t += P) expected.push_back(t);
         EXPECT_EQ(expected, looks);
         EXPECT_EQ(click + A, r.host.Find("move 240,290->200,300")->tick) << "the pause lasts as long as before";
         const uint32_t key = r.host.Find("key 1", 2)->tick - firstLook;

@@ -383,42 +383,46 @@ TEST_F(VisionBobber, AnotherAnglerBetweenCastsIsOneWhoseBobberLeftSinceOurSearch
         const cv::Mat copy = now.clone();
         EXPECT_EQ(c.between, AnglerBetweenCasts(now, s, state)) << c.what;
         EXPECT_EQ(0, cv::norm(now, copy, cv::NORM_INF)) << c.what << ": the picture is left as it was";
-        // Someone to look for: anyone out at a search that found our bobber.
-        EXPECT_EQ(state.m_bOutAtSearchKnown && !c.search[0].empty(), OtherAnglersOut(state)) << c.what;
     }
 }
 
-// After our loot: another angler's bobber that was out during our cast is biting when, within
-// 200 ms, it goes as far as 0.8 of its radius and at least 3 px (a bite pulls a bobber by about
-// its radius); a rocking of a pixel or two, a slow drift, the same step over a longer time, a
-// large bobber's small step, our own looted bobber, and a bobber that has gone are not.
+// After our loot: another angler's bobber is biting when, within 200 ms, it goes as far as 0.8 of
+// its radius and at least 3 px (a bite pulls a bobber by about its radius); a rocking of a pixel or
+// two, a slow drift, the same step over a longer time, a large bobber's small step, two bobbers
+// side by side, our own looted bobber, and a bobber that has gone and come back are not. A bobber
+// that landed after our search is watched as well, and once seen biting, its angler's leaving
+// makes them one between two casts.
 TEST_F(VisionBobber, AnotherAnglersBobberMovingAsAtItsBiteIsSeenAfterOurLoot) {
-    const cv::Point ours(100, 60), theirs(40, 30);
+    const cv::Point ours(100, 60), theirs(40, 30), late(150, 80);
     struct Look { uint32_t ms; cv::Point off; bool shown; };
     struct Case {
         const char* what;
         int half;                 // their spot's half size (2: radius about 2.3 px; 4: about 4.5 px)
         std::vector<Look> looks;  // after the click
         bool ownMoves;            // our own bobber still shows, jumping by 5 px
+        bool landedLate;          // theirs landed after our search (at `late`), not at `theirs`
         bool biting;
     };
     const Case cases[] = {
-        {"still", 2, {{0, {0, 0}, true}, {50, {0, 0}, true}, {100, {0, 0}, true}}, false, false},
-        {"rocking 2 px", 2, {{0, {0, -1}, true}, {50, {0, 0}, true}, {100, {0, 1}, true}, {150, {0, 1}, true}, {200, {0, 0}, true}}, false, false},
-        {"plunged 4 px", 2, {{0, {0, 0}, true}, {50, {0, 4}, true}}, false, true},
-        {"jitter of 2 px either way", 2, {{0, {-2, 0}, true}, {50, {2, 1}, true}}, false, true},
-        {"down 3 px over 150 ms", 2, {{0, {0, 0}, true}, {50, {0, 1}, true}, {100, {0, 2}, true}, {150, {0, 3}, true}}, false, true},
-        {"down 3 px over 300 ms: a drift", 2, {{0, {0, 0}, true}, {100, {0, 1}, true}, {200, {0, 2}, true}, {300, {0, 3}, true}}, false, false},
-        {"a large bobber moving 3 px", 4, {{0, {0, 0}, true}, {50, {0, 3}, true}}, false, false},
-        {"a large bobber moving 4 px", 4, {{0, {0, 0}, true}, {50, {0, 4}, true}}, false, true},
-        {"theirs gone, then back", 2, {{0, {0, 0}, true}, {50, {0, 0}, false}, {100, {0, 0}, true}}, false, false},
-        {"only our own looted bobber jumps", 2, {{0, {0, 0}, true}, {50, {0, 0}, true}}, true, false},
+        {"still", 2, {{0, {0, 0}, true}, {50, {0, 0}, true}, {100, {0, 0}, true}}, false, false, false},
+        {"rocking 2 px", 2, {{0, {0, -1}, true}, {50, {0, 0}, true}, {100, {0, 1}, true}, {150, {0, 1}, true}, {200, {0, 0}, true}}, false, false, false},
+        {"plunged 4 px", 2, {{0, {0, 0}, true}, {50, {0, 4}, true}}, false, false, true},
+        {"jitter of 2 px either way", 2, {{0, {-2, 0}, true}, {50, {2, 1}, true}}, false, false, true},
+        {"down 3 px over 150 ms", 2, {{0, {0, 0}, true}, {50, {0, 1}, true}, {100, {0, 2}, true}, {150, {0, 3}, true}}, false, false, true},
+        {"down 3 px over 300 ms: a drift", 2, {{0, {0, 0}, true}, {100, {0, 1}, true}, {200, {0, 2}, true}, {300, {0, 3}, true}}, false, false, false},
+        {"a large bobber moving 3 px", 4, {{0, {0, 0}, true}, {50, {0, 3}, true}}, false, false, false},
+        {"a large bobber moving 4 px", 4, {{0, {0, 0}, true}, {50, {0, 4}, true}}, false, false, true},
+        {"theirs gone, then back", 2, {{0, {0, 0}, true}, {50, {0, 0}, false}, {100, {0, 0}, true}}, false, false, false},
+        {"only our own looted bobber jumps", 2, {{0, {0, 0}, true}, {50, {0, 0}, true}}, true, false, false},
+        {"landed after our search, plunged 4 px", 2, {{0, {0, 0}, true}, {50, {0, 4}, true}}, false, true, true},
+        {"landed after our search, still", 2, {{0, {0, 0}, true}, {50, {0, 0}, true}}, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BobberState state;
         cv::Mat before = Picture();
         Spot(before, theirs.x, theirs.y, c.half);
+        Spot(before, theirs.x - 7, theirs.y - 7, 1);  // a small bobber beside theirs, still all along
         ScanBeforeCast(before, s, state);
         state.ResetBox();
         s.m_iAllFindFloatTimes = 2;
@@ -426,23 +430,35 @@ TEST_F(VisionBobber, AnotherAnglersBobberMovingAsAtItsBiteIsSeenAfterOurLoot) {
             cv::Mat img = Picture();
             Spot(img, ours.x, ours.y);
             Spot(img, theirs.x, theirs.y, c.half);
+            Spot(img, theirs.x - 7, theirs.y - 7, 1);
             WatchLanding(img, s, state, ms);
         }
         for (int i = 0; i < 2; ++i) {
             cv::Mat img = Picture();
             Spot(img, ours.x, ours.y);
             Spot(img, theirs.x, theirs.y, c.half);
+            Spot(img, theirs.x - 7, theirs.y - 7, 1);
             FindBobber(img, s, state, nullptr);
         }
-        ASSERT_TRUE(OtherAnglersOut(state));
+        ASSERT_TRUE(state.m_bOutAtSearchKnown);
+        const cv::Point at = c.landedLate ? late : theirs;
         for (size_t i = 0; i < c.looks.size(); ++i) {
             const Look& l = c.looks[i];
             cv::Mat img = Picture();
-            if (l.shown) Spot(img, theirs.x + l.off.x, theirs.y + l.off.y, c.half);
+            if (l.shown) Spot(img, at.x + l.off.x, at.y + l.off.y, c.half);
+            if (c.landedLate) Spot(img, theirs.x, theirs.y, c.half);
+            Spot(img, theirs.x - 7, theirs.y - 7, 1);
             if (c.ownMoves) Spot(img, ours.x, ours.y + (i % 2 ? 5 : 0));
             WatchOtherAnglers(img, s, state, l.ms);
         }
         EXPECT_EQ(c.biting, state.m_bOtherBiting);
+        if (c.landedLate) {
+            // Before the next cast: the late one taken out (the one of our search still there).
+            cv::Mat now = Picture();
+            Spot(now, theirs.x, theirs.y, c.half);
+            Spot(now, theirs.x - 7, theirs.y - 7, 1);
+            EXPECT_EQ(c.biting, AnglerBetweenCasts(now, s, state));
+        }
         state.ResetBox();
         EXPECT_FALSE(state.m_bOtherBiting) << "a new cast forgets it";
     }
@@ -463,16 +479,15 @@ TEST_F(VisionBobber, AnAnglerWhoseBobberLeftDuringOurWatchIsBetweenCasts) {
         bool recasts;                   // theirs lands again at `recast` 500 ms after our key
         std::vector<cv::Point> now;     // the water before the next cast
         bool between;
-        bool out;                       // another angler was out during our cast (OtherAnglersOut)
     };
     const Case cases[] = {
-        {"theirs left in the watch, still away", {theirs}, 3, false, {}, true, true},
-        {"theirs left in the watch, cast again elsewhere", {theirs}, 3, false, {recast}, false, true},
-        {"theirs left in the watch, back at its place", {theirs}, 3, false, {theirs}, false, true},
-        {"theirs out all through the watch, gone by the search", {theirs}, kAll, false, {}, true, true},
-        {"theirs left after our landing and cast again in the watch", {theirs}, 8, true, {recast}, false, true},
-        {"a spot in the picture before the cast only", {theirs}, 0, false, {}, false, false},
-        {"our bobber of the last cast, taken out by our cast", {lastOurs}, 1, false, {}, false, false},
+        {"theirs left in the watch, still away", {theirs}, 3, false, {}, true},
+        {"theirs left in the watch, cast again elsewhere", {theirs}, 3, false, {recast}, false},
+        {"theirs left in the watch, back at its place", {theirs}, 3, false, {theirs}, false},
+        {"theirs out all through the watch, gone by the search", {theirs}, kAll, false, {}, true},
+        {"theirs left after our landing and cast again in the watch", {theirs}, 8, true, {recast}, false},
+        {"a spot in the picture before the cast only", {theirs}, 0, false, {}, false},
+        {"our bobber of the last cast, taken out by our cast", {lastOurs}, 1, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -505,7 +520,6 @@ TEST_F(VisionBobber, AnAnglerWhoseBobberLeftDuringOurWatchIsBetweenCasts) {
         cv::Mat now = Picture();
         for (const cv::Point& p : c.now) Spot(now, p.x, p.y);
         EXPECT_EQ(c.between, AnglerBetweenCasts(now, s, state));
-        EXPECT_EQ(c.out, OtherAnglersOut(state));
     }
 }
 
