@@ -691,8 +691,18 @@ TEST(CycleCapture, MovedWindowIsCaughtBeforeAnyClick) {
     r.host.levelAt = [](uint32_t since) { return since >= 3500 ? 20000 : 0; };
     ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iSuccessCount == 1; }));
     ASSERT_EQ(1u, r.host.Names("loot").size());
-    EXPECT_EQ("check 2", r.host.captures.back().what);
-    EXPECT_EQ(r.host.Find(r.host.Names("loot")[0])->tick, r.host.captures.back().tick);
+    // The last capture before the click, at its very tick (the pause after the click looks at the
+    // water again, starting at the same tick).
+    const uint32_t click = r.host.Find(r.host.Names("loot")[0])->tick;
+    const CycleEvent* last = nullptr;
+    for (const CycleEvent& c : r.host.captures) {
+        if (c.tick > click) break;
+        last = &c;
+        if (c.tick == click) break;
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ("check 2", last->what);
+    EXPECT_EQ(click, last->tick);
 }
 
 // A stop in the middle of a long waiting pause of the seek ends the run at that very tick.
