@@ -441,9 +441,6 @@ namespace {
 // left (that bobber is theirs now).
 std::vector<cv::Point> OutDuringCast(const BobberState& state) {
     std::vector<cv::Point> seenOut = state.m_arrOutAtSearch;
-    // A bobber seen biting after our loot (it may have landed after our search).
-    for (const cv::Point& p : state.m_arrBiting)
-        if (!NearAny(p, seenOut, kOwnBobberReach)) seenOut.push_back(p);
     for (const BobberState::PreCastTrack& t : state.m_arrPreCastTracks) {
         if (!t.OthersFollowed() || NearAny(t.last, seenOut, kOwnBobberReach)) continue;
         if (t.gone && state.m_bOtherLanded && state.m_msOtherLanded >= t.leftMs) continue;
@@ -487,7 +484,6 @@ void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& 
             if (was < 0 || nearest(l.spots[was], look.spots) != static_cast<int>(i)) continue;
             if (cv::norm(at - l.spots[was]) < limit) continue;
             state.m_bOtherBiting = true;
-            if (!NearAny(at, state.m_arrBiting, kOwnBobberReach)) state.m_arrBiting.push_back(at);
             break;
         }
     }
@@ -497,7 +493,21 @@ void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& 
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
     if (!state.m_bOutAtSearchKnown) return false;
     const std::vector<cv::Point> seenOut = OutDuringCast(state);
-    if (seenOut.empty()) return false;
+    // The looks after our loot saw the water later than our search: the anglers away then (those
+    // out during our cast with no bobber there, less the bobbers new there: each is one of them
+    // cast again, wherever it landed), and the bobbers out then, whose leaving counts from there.
+    // An angler who cast again during our listening is counted once, not at both places.
+    int awayBefore = 0;
+    std::vector<cv::Point> outBefore = seenOut;
+    const auto& looks = state.m_arrOtherLooks;
+    if (looks.size() >= 2) {
+        // Spots of the last look that the look before showed as well (a glint shows in one only).
+        outBefore.clear();
+        for (const cv::Point& p : looks.back().spots)
+            if (NearAny(p, looks[looks.size() - 2].spots, kOwnBobberReach)) outBefore.push_back(p);
+        awayBefore = std::max(0, AnglersAway(seenOut, outBefore));
+    }
+    if (outBefore.empty() && awayBefore == 0) return false;
     // The search's own smoothing, so a spot shows here as it showed there; the picture is left as
     // it was (the screen comparison and the scan of before the cast read it next).
     cv::Mat mask = BuildColourMask(beforeCast, 1, s);
@@ -506,5 +516,5 @@ bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberSta
     // Our own bobber, if it still floats where the search found it, is no other angler's back.
     now.erase(std::remove_if(now.begin(), now.end(), [&](cv::Point p) { return Within(p, state.m_ptOwn, kOwnBobberReach); }),
               now.end());
-    return AnglersAway(seenOut, now) > 0;
+    return awayBefore + AnglersAway(outBefore, now) > 0;
 }

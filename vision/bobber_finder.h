@@ -106,14 +106,13 @@ struct BobberState {
     bool m_bOutListed = false;      // a picture of this cast has listed them
     bool m_bOutAtSearchKnown = false;
     // After our loot, the spots of the water as WatchOtherAnglers saw them (worker thread only):
-    // each look's spots with its time, and where a bobber moved as a bobber does at its bite (its
-    // latest place; that angler is out, and AnglerBetweenCasts sees them leave). Cleared by ResetBox.
+    // each look's spots (none of them ours) with its time, and whether a bobber moved as a bobber
+    // does at its bite. AnglerBetweenCasts counts from the last looks. Cleared by ResetBox.
     struct OtherLook {
         uint32_t ms;
         std::vector<cv::Point> spots;
     };
     std::vector<OtherLook> m_arrOtherLooks;
-    std::vector<cv::Point> m_arrBiting;
     bool m_bOtherBiting = false;
     // Our bobber as the landing watch saw it once it had settled after landing: the mask around it
     // in each picture, `ms` after the cast key (worker thread only). A fish may bite in the first
@@ -150,7 +149,6 @@ struct BobberState {
         m_bOutListed = false;
         m_bOutAtSearchKnown = false;
         m_arrOtherLooks.clear();
-        m_arrBiting.clear();
         m_bOtherBiting = false;
         m_arrOwnLooks.clear();
     }
@@ -209,8 +207,10 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // the water it is a spot of before the cast and no trouble. The anglers out are those out at our
 // last search and those whose bobber of before our cast the watch saw and that had left by the
 // search without a bobber landing after its leaving (a bobber pulled under at its bite is away
-// until its angler casts again). False when our last search did not find our bobber (nothing is
-// known of who was out then).
+// until its angler casts again). When the pause after our loot looked at the water
+// (WatchOtherAnglers), its last looks count instead: who of those was away then (less the
+// bobbers new there), and who was out then and has left since. False when our last search did not
+// find our bobber (nothing is known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 // After our loot, one look (`ms` after it) at the water: is another angler's bobber biting?
 // Another angler whose fish bites a moment before or after ours takes their bobber out within
@@ -220,8 +220,8 @@ bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberSta
 // a swell moves it a pixel or two in that time), by kBitingRadii of its radius and at least
 // kBitingFloorPx. Every spot of the bobber's colour is watched (one that landed after our search
 // bites as well), each against the nearest spot of the earlier looks within the reach a bite
-// tosses a bobber; our own looted bobber is none of them. Sets m_bOtherBiting and adds the place
-// to m_arrBiting, an angler AnglerBetweenCasts then waits for.
+// tosses a bobber; our own looted bobber is none of them. Sets m_bOtherBiting; the looks also tell
+// AnglerBetweenCasts who was out and who away after our loot.
 void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& state, uint32_t ms);
 
 // Adds every new spot (1 < area < 900, more than 2 px from every recorded spot on some axis)

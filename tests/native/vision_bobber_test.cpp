@@ -390,8 +390,7 @@ TEST_F(VisionBobber, AnotherAnglerBetweenCastsIsOneWhoseBobberLeftSinceOurSearch
 // its radius and at least 3 px (a bite pulls a bobber by about its radius); a rocking of a pixel or
 // two, a slow drift, the same step over a longer time, a large bobber's small step, two bobbers
 // side by side, our own looted bobber, and a bobber that has gone and come back are not. A bobber
-// that landed after our search is watched as well, and once seen biting, its angler's leaving
-// makes them one between two casts.
+// that landed after our search is watched as well.
 TEST_F(VisionBobber, AnotherAnglersBobberMovingAsAtItsBiteIsSeenAfterOurLoot) {
     const cv::Point ours(100, 60), theirs(40, 30), late(150, 80);
     struct Look { uint32_t ms; cv::Point off; bool shown; };
@@ -452,15 +451,64 @@ TEST_F(VisionBobber, AnotherAnglersBobberMovingAsAtItsBiteIsSeenAfterOurLoot) {
             WatchOtherAnglers(img, s, state, l.ms);
         }
         EXPECT_EQ(c.biting, state.m_bOtherBiting);
-        if (c.landedLate) {
-            // Before the next cast: the late one taken out (the one of our search still there).
-            cv::Mat now = Picture();
-            Spot(now, theirs.x, theirs.y, c.half);
-            Spot(now, theirs.x - 7, theirs.y - 7, 1);
-            EXPECT_EQ(c.biting, AnglerBetweenCasts(now, s, state));
-        }
         state.ResetBox();
         EXPECT_FALSE(state.m_bOtherBiting) << "a new cast forgets it";
+    }
+}
+
+// The looks after our loot see the water later than our search, and who is between two casts
+// counts from them: an angler out at our search who cast again during our listening is one angler,
+// away once they take the new bobber out and back once another lands; one away since before our
+// loot is away until a new bobber lands; a glint in the last look is nobody. Without those looks
+// (no loot in the cast) the search's list counts.
+TEST_F(VisionBobber, WhoIsBetweenCastsCountsFromTheLooksAfterOurLoot) {
+    const cv::Point ours(100, 60), theirs(40, 30), late(150, 80), recast(170, 20), glint(60, 90);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<cv::Point>> looks;  // after our loot (none: no loot)
+        std::vector<cv::Point> now;                 // the water before the next cast
+        bool between;
+    };
+    const Case cases[] = {
+        {"cast again in our listening, still out", {{late}, {late}}, {late}, false},
+        {"cast again in our listening, taken out since", {{late}, {late}}, {}, true},
+        {"cast again in our listening, taken out and cast again", {{late}, {late}}, {recast}, false},
+        {"away since before our loot", {{}, {}}, {}, true},
+        {"away since before our loot, cast again", {{}, {}}, {recast}, false},
+        {"out all along", {{theirs}, {theirs}}, {theirs}, false},
+        {"a glint in the last look", {{theirs}, {theirs, glint}}, {theirs}, false},
+        {"no loot: the search's list", {}, {}, true},
+        {"no loot, out all along", {}, {theirs}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BobberState state;
+        cv::Mat before = Picture();
+        Spot(before, theirs.x, theirs.y);
+        ScanBeforeCast(before, s, state);
+        state.ResetBox();
+        s.m_iAllFindFloatTimes = 2;
+        for (uint32_t ms : {700u, 750u}) {
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            Spot(img, theirs.x, theirs.y);
+            WatchLanding(img, s, state, ms);
+        }
+        for (int i = 0; i < 2; ++i) {
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            Spot(img, theirs.x, theirs.y);
+            FindBobber(img, s, state, nullptr);
+        }
+        ASSERT_TRUE(state.m_bOutAtSearchKnown);
+        for (size_t i = 0; i < c.looks.size(); ++i) {
+            cv::Mat img = Picture();
+            for (const cv::Point& p : c.looks[i]) Spot(img, p.x, p.y);
+            WatchOtherAnglers(img, s, state, uint32_t(50 * i));
+        }
+        cv::Mat now = Picture();
+        for (const cv::Point& p : c.now) Spot(now, p.x, p.y);
+        EXPECT_EQ(c.between, AnglerBetweenCasts(now, s, state));
     }
 }
 
