@@ -142,7 +142,8 @@ public:
     // rest's pixel steps come one at a time, and two of one motion's never fall in the same
     // picture, so the limit is kStepFactor times the rest's longest step (plus its step across,
     // another motion's), never below kStepFloorPx (the centroid's noise between two pictures of a
-    // bobber that did not move).
+    // bobber that did not move). The factor stays above the square root of two: a drift that
+    // begins across a rocking may take its first pixel in the picture the rocking steps in.
     static constexpr double kStepFactor = 1.5;
     static constexpr double kStepFloorPx = 0.8;
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
