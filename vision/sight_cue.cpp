@@ -348,8 +348,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
     // A displacement stays while the spot has not gone back to where it set out from (a lift that
-    // holds at its height keeps its departure though its last kMoveMs show no travel).
-    // A jump stays while the spot stands away from the picture it jumped from.
+    // holds at its height keeps its departure though its last kMoveMs show no travel), a jump
+    // while the spot stands away from the picture it jumped from.
     const bool awayFromOrigin =
         pending_ && ((pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare) ||
                      (pendingStepped_ && StepShare(at - pendingFrom_) >= kKeepShare));
