@@ -160,13 +160,14 @@ void SightCue::TeachMove(cv::Point2d d, int scale) {
 // How far a frame step goes against the rest's: its length (a drift or a swell may step a pixel
 // any way at any time) against kStepFactor times the rest's longest frame step, plus the rest's
 // largest step across that one's axis (a rest that steps in more than one direction is more than
-// one motion, and two of them may step in the same picture), at least kStepFloorPx.
+// one motion, and two of them may step in the same picture), at least kStepFloorR radii and
+// kStepFloorPx.
 double SightCue::StepShare(cv::Point2d d) const {
     int main = 0;
     for (int k = 1; k < kAxes; ++k)
         if (stepEnvelope_[k] > stepEnvelope_[main]) main = k;
     const double across = stepEnvelope_[(main + kAxes / 2) % kAxes];
-    return std::hypot(d.x, d.y) / std::max(kStepFloorPx, kStepFactor * stepEnvelope_[main] + across);
+    return std::hypot(d.x, d.y) / std::max({kStepFloorPx, kStepFloorR * radius_, kStepFactor * stepEnvelope_[main] + across});
 }
 
 void SightCue::TeachStep(cv::Point2d d) {

@@ -48,7 +48,7 @@
 //               passes see a new picture at each frame of the game, several passes a frame; a
 //               new picture is a new mask of our spot), against the rest's longest such step
 //               times kStepFactor, plus the rest's largest step across that one's axis, never
-//               below kStepFloorPx. A rest's motion, even one that spans 1-2 px, moves a pixel at
+//               below kStepFloorR radii (nor kStepFloorPx). A rest's motion, even one that spans 1-2 px, moves a pixel at
 //               most between two pictures: a rocking is slow, its pixel steps come one at a time.
 //               A drop, a kick or a flick jumps 2 px between two pictures, though within 80 ms
 //               it goes no farther than two of the rocking's steps. It is a displacement, not a
@@ -141,10 +141,15 @@ public:
     // The frame step: where the spot went from the previous picture of the game to this one. The
     // rest's pixel steps come one at a time, and two of one motion's never fall in the same
     // picture, so the limit is kStepFactor times the rest's longest step (plus its step across,
-    // another motion's), never below kStepFloorPx (the centroid's noise between two pictures of a
-    // bobber that did not move). The factor stays above the square root of two: a drift that
+    // another motion's), never below kStepFloorR radii, as the move's floor: a bobber that stood
+    // still through its rest has no steps to set the limit, and calm water that later drifts or
+    // sways takes whole pixels, one at a time, that are no bite; at the pond's zoom a pixel is
+    // well inside the floor, while a bite's jump grows with the zoom. Nor below kStepFloorPx, the
+    // centroid's noise between two pictures of a bobber that did not move (a small bobber's
+    // floor in radii would be less). The factor stays above the square root of two: a drift that
     // begins across a rocking may take its first pixel in the picture the rocking steps in.
     static constexpr double kStepFactor = 1.5;
+    static constexpr double kStepFloorR = 0.3;
     static constexpr double kStepFloorPx = 0.8;
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
     static constexpr double kLossShare = 0.6;

@@ -315,6 +315,52 @@ TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
     }
 }
 
+// A bobber that stood still through the whole of its rest (it never stepped, so every envelope is
+// empty), then, well past the settling, drifts with water that was calm: a pixel every 300-600 ms,
+// sideways, down, or taking turns, three pixels in all, at slow to fast frame rates. Whole-pixel
+// steps that slow are no bite: none of them may cue. The radii are a small bobber's (0.8x of the
+// pond's) and the pond's own; at a radius of 3 the floors in radii (0.9 px) are under a whole
+// pixel, and there a drift's single pixel is as large as a zoomed-out drop's.
+TEST(SightCue, AStillBobberThatLaterDriftsAPixelAtATimeIsNoBite) {
+    struct Case { int radius, fps; uint32_t stepMs; int dx, dy; };
+    std::vector<Case> cases;
+    for (int radius : {4, 5})
+        for (int fps : {15, 30, 60})
+            for (uint32_t stepMs : {300u, 600u})
+                for (cv::Point dir : {cv::Point(1, 0), cv::Point(0, 1), cv::Point(1, 1)})
+                    cases.push_back({radius, fps, stepMs, dir.x, dir.y});
+    constexpr int kPixels = 3;
+    for (const Case& c : cases) {
+        const std::string what = "radius " + std::to_string(c.radius) + ", " + std::to_string(c.fps) + " fps, a pixel every " +
+                                 std::to_string(c.stepMs) + " ms " +
+                                 (c.dx && c.dy ? "sideways and down by turns" : c.dx ? "sideways" : "down");
+        SCOPED_TRACE(what);
+        const uint32_t frameMs = 1000 / c.fps;
+        const uint32_t from = SightCue::kSettleMs + 900;
+        SightCue cue;
+        bool early = false;
+        int cues = 0;
+        double mostMove = 0, mostStep = 0;
+        for (uint32_t t = 0; t < from + kPixels * c.stepMs + 500; t += 5) {
+            const uint32_t picture = t - t % frameMs;  // the pass sees the game's latest picture
+            const int taken = picture < from ? 0 : std::min<int>(kPixels, int((picture - from) / c.stepMs) + 1);
+            // Taking turns: the odd pixels go sideways, the even ones down.
+            const int dx = c.dx && c.dy ? (taken + 1) / 2 : c.dx * taken;
+            const int dy = c.dx && c.dy ? taken / 2 : c.dy * taken;
+            const SightReading r = cue.Observe(Disc(20, c.radius, dx, dy), t);
+            if (t < from) {
+                early |= r.cue;
+                continue;
+            }
+            cues += r.cue;
+            mostMove = std::max(mostMove, r.moveShare);
+            mostStep = std::max(mostStep, r.stepShare);
+        }
+        EXPECT_FALSE(early) << "a still bobber is rest";
+        EXPECT_EQ(0, cues) << "largest share of the move's limit " << mostMove << ", of the step's " << mostStep;
+    }
+}
+
 // What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
 // long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
 // ours; ours touching another spot is no reading; nothing is gone before our bobber was seen, and
