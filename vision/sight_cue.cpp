@@ -157,6 +157,41 @@ void SightCue::TeachMove(cv::Point2d d, int scale) {
         envelope_[scale][k] = std::max(envelope_[scale][k], std::fabs(d.dot(Axis(k))));
 }
 
+// How far a frame step goes against the rest's: its length (a drift or a swell may step a pixel
+// any way at any time) against kStepFactor times the rest's longest frame step, plus the rest's
+// largest step across that one's axis (a rest that steps in more than one direction is more than
+// one motion, and two of them may step in the same picture), at least kStepFloorR radii and
+// kStepFloorPx.
+double SightCue::StepShare(cv::Point2d d) const {
+    int main = 0;
+    for (int k = 1; k < kAxes; ++k)
+        if (stepEnvelope_[k] > stepEnvelope_[main]) main = k;
+    const double across = stepEnvelope_[(main + kAxes / 2) % kAxes];
+    return std::hypot(d.x, d.y) / std::max({kStepFloorPx, kStepFloorR * radius_, kStepFactor * stepEnvelope_[main] + across});
+}
+
+void SightCue::TeachStep(cv::Point2d d) {
+    for (int k = 0; k < kAxes; ++k) stepEnvelope_[k] = std::max(stepEnvelope_[k], std::fabs(d.dot(Axis(k))));
+}
+
+// A pass often sees the picture the pass before saw (the game draws more slowly than the passes
+// come). The first pass of a new picture carries the step from the previous picture, when our
+// spot was seen on every pass between them (across a gap the two places are no frame apart).
+bool SightCue::Picture(const Spot& spot, Sample* s) {
+    const bool fresh = !hasPicture_ || !(spot.centre == lastAt_ && spot.pixels == lastPixels_);
+    lastAt_ = spot.centre;
+    lastPixels_ = spot.pixels;
+    s->hasStep = false;
+    if (!fresh) return false;
+    if (hasPicture_) {
+        s->step = s->at - pictureAt_;
+        s->hasStep = true;
+    }
+    pictureAt_ = s->at;
+    hasPicture_ = true;
+    return true;
+}
+
 // A place at rest joins the span while the rest is settling; afterwards the span keeps its size
 // and moves towards a place outside it by at most kFollowR radii a second.
 void SightCue::Teach(const Sample& s) {
@@ -222,6 +257,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
 
     if (!ready_) {
         if (!found) {
+            hasPicture_ = false;
             // Nothing to learn from this pass. A bobber seen here and then away for kGoneMs went
             // before its rest was known (pulled under by an early bite, or the cast is over): that
             // needs no rest to tell.
@@ -240,10 +276,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
-        Sample s{tickMs, at, pixels, speed, {}, {}, true, true};
+        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true};
         Moves(tickMs, &s);
+        Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k]) TeachMove(s.move[k], k);
+        if (s.hasStep) TeachStep(s.step);
         Teach(s);
         Push(s);
         ++learnt_;
@@ -261,12 +299,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     if (found && Outside(at) > kOursR * radius_) found = false;  // another bobber, not ours
     if (!found) {
         r.gone = Away(tickMs);
-        cueOn_ = pending_ = false;
+        cueOn_ = pending_ = hasPicture_ = false;
         return r;
     }
     missing_ = false;
     if (pixels > kMergedArea * restArea_) {  // ours touching another spot: no clean reading
-        cueOn_ = pending_ = false;
+        cueOn_ = pending_ = hasPicture_ = false;
         return r;
     }
 
@@ -281,8 +319,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
     // This pass as the ring will keep it (whether it was calm is known further down).
-    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, false, false};
+    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false};
     Moves(tickMs, &pass);
+    const bool newPicture = Picture(spot, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
     for (int k = 0; k < kMoveScales; ++k) {
         const double share = pass.hasMove[k] ? MoveShare(pass.move[k], k) : 0;
@@ -296,6 +335,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // passes may have seen only part of a rocking): its own departures teach it instead.
     const bool settled = tickMs - firstTick_ >= kSettleMs;
     const bool moved = settled && r.moveShare > 1;
+    // A jump between two pictures larger than the rest's own: judged on the picture's first pass
+    // only, and never a cue at once (one picture's rim may be cut by a glint or a raindrop).
+    r.stepShare = pass.hasStep ? StepShare(pass.step) : 0;
+    const bool stepped = settled && r.stepShare > 1;
     // Past the limits, not at them: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
     // Larger and faster at once: each short of its limit, together past them.
@@ -306,17 +349,15 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
     const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
     // A displacement stays while the spot has not gone back to where it set out from (a lift that
-    // holds at its height keeps its departure though its last kMoveMs show no travel).
+    // holds at its height keeps its departure though its last kMoveMs show no travel), a jump
+    // while the spot stands away from the picture it jumped from.
     const bool awayFromOrigin =
-        pending_ && pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare;
+        pending_ && ((pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare) ||
+                     (pendingStepped_ && StepShare(at - pendingFrom_) >= kKeepShare));
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast ||
                        (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
-    const bool departs = far || loss || fast || moved;
-    // A pass often sees the picture the pass before saw (the game draws more slowly than the
-    // passes come), and a picture keeps the verdict it had.
-    const bool newPicture = !(spot.centre == lastAt_ && pixels == lastPixels_);
-    lastAt_ = spot.centre;
-    lastPixels_ = pixels;
+    const bool departs = far || loss || fast || moved || stepped;
+    // A picture keeps the verdict it had while the passes see it.
     if (sure || (departs && cueOn_)) {
         r.cue = true;
     } else if (cueOn_ && !newPicture) {
@@ -329,8 +370,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ = true;
         pendingSince_ = tickMs;
         pendingMoved_ = moved;
+        pendingStepped_ = stepped && !moved;
         pendingScale_ = moveScale;
-        pendingFrom_ = at - pass.move[moveScale];
+        pendingFrom_ = pendingStepped_ ? at - pass.step : at - pass.move[moveScale];
     }
     if (r.cue) {
         cued_ = true;
@@ -354,6 +396,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         restSpeed_ = std::max(restSpeed_, s.speed);
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k]) TeachMove(s.move[k], k);
+        if (s.hasStep) TeachStep(s.step);
         Teach(s);
     }
     return r;

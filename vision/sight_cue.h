@@ -18,7 +18,8 @@
 //     area), the span of places it sits in, and its rhythm: the longest path it travelled within
 //     kShortMs. Later passes go on teaching it, each once kConfirmMs have passed without a cue and
 //     only when it was calm (its place within kTeachShare of the reach limit): its path widens the
-//     rhythm, since a slow swell, a drift and a rocking add up only now and then. A rocking is
+//     rhythm, its displacements and its step from the previous picture widen their envelopes,
+//     since a slow swell, a drift and a rocking add up only now and then. A rocking is
 //     slow, so the first passes may have seen only part of its places: for a rocking period
 //     (kSettleMs from its first picture) calm places widen the span of rest places. After that the span
 //     keeps its size: a steady departure from the places learnt is a bite, not a new rest. It may
@@ -43,15 +44,29 @@
 //               leaves that envelope even where its path is no longer than the rocking's and its
 //               place is inside the rest's span, and a smooth pull of a few pixels over 150 ms
 //               leaves the longer window's envelope though each 80 ms of it stays near the floor;
+//       step:   where the spot went from the previous picture of the game to this one (the
+//               passes see a new picture at each frame of the game, several passes a frame; a
+//               new picture is a new mask of our spot), against the rest's longest such step
+//               times kStepFactor, plus the rest's largest step across that one's axis, never
+//               below kStepFloorR radii (nor kStepFloorPx). A rest's motion, even one that spans 1-2 px, moves a pixel at
+//               most between two pictures: a rocking is slow, its pixel steps come one at a time.
+//               A drop, a kick or a flick jumps 2 px between two pictures, though within 80 ms
+//               it goes no farther than two of the rocking's steps. It is a displacement, not a
+//               path, so the noise of a fast game's many pictures does not add up. A rest that
+//               steps in more than one direction (a rocking on a swell, a drift) is more than one
+//               motion, and two of them may step in the same picture: its step across widens
+//               the limit. A single axis is not kept here, since a drift or a swell may take a
+//               first pixel step any way at any time;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
 //     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
 //     not one picture's noise. So is a reach beyond kSureFactor times its limit. A smaller reach,
-//     a loss, or a speed and a reach each short of their limits but together past them (larger
-//     and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop): such a
-//     departure must last a slow game's frame (kStepMs) in every new picture (a reach of at least
-//     kKeepShare of its limit, the area still lost), or kHoldMs when the picture does not change.
+//     a loss, a step, or a speed and a reach each short of their limits but together past them
+//     (larger and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop):
+//     such a departure must last a slow game's frame (kStepMs) in every new picture (a reach of at
+//     least kKeepShare of its limit, the area still lost, the spot still kKeepShare of the step's
+//     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
 //     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
 //     they scale with the zoom;
 //   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
@@ -82,6 +97,7 @@ struct SightReading {
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
     double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
     double moveShare = 0;  // the displacements against the rest's envelopes, the larger (1: at its limit)
+    double stepShare = 0;  // the step from the previous picture against its limit (1: at it; 0 between pictures)
 };
 
 class SightCue {
@@ -122,6 +138,19 @@ public:
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;
+    // The frame step: where the spot went from the previous picture of the game to this one. The
+    // rest's pixel steps come one at a time, and two of one motion's never fall in the same
+    // picture, so the limit is kStepFactor times the rest's longest step (plus its step across,
+    // another motion's), never below kStepFloorR radii, as the move's floor: a bobber that stood
+    // still through its rest has no steps to set the limit, and calm water that later drifts or
+    // sways takes whole pixels, one at a time, that are no bite; at the pond's zoom a pixel is
+    // well inside the floor, while a bite's jump grows with the zoom. Nor below kStepFloorPx, the
+    // centroid's noise between two pictures of a bobber that did not move (a small bobber's
+    // floor in radii would be less). The factor stays above the square root of two: a drift that
+    // begins across a rocking may take its first pixel in the picture the rocking steps in.
+    static constexpr double kStepFactor = 1.5;
+    static constexpr double kStepFloorR = 0.3;
+    static constexpr double kStepFloorPx = 0.8;
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
     static constexpr double kLossShare = 0.6;
     static constexpr uint32_t kLossMs = 150;
@@ -162,6 +191,8 @@ private:
         double speed;
         cv::Point2d move[kMoveScales];  // the displacement within each window (valid when hasMove)
         bool hasMove[kMoveScales];
+        cv::Point2d step;  // from the previous picture to this one (valid when hasStep)
+        bool hasStep;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
     };
@@ -183,6 +214,10 @@ private:
     // The displacements of a pass in every window, from its place (s->at) to move / hasMove.
     void Moves(uint32_t tickMs, Sample* s) const;
     double MoveShare(cv::Point2d d, int scale) const;
+    double StepShare(cv::Point2d d) const;
+    void TeachStep(cv::Point2d d);
+    // Whether this pass shows a new picture, and then the step from the previous one to s->step.
+    bool Picture(const Spot& spot, Sample* s);
     void TeachMove(cv::Point2d d, int scale);
     void Teach(const Sample& s);
     void Push(const Sample& s);
@@ -203,6 +238,8 @@ private:
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
     // The rest's largest displacement within each window along each axis.
     double envelope_[kMoveScales][kAxes] = {};
+    // The rest's largest frame step along each axis.
+    double stepEnvelope_[kAxes] = {};
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
     bool missing_ = false;
@@ -213,10 +250,13 @@ private:
     bool pending_ = false;         // a small departure waits for the next picture
     uint32_t pendingSince_ = 0;
     bool pendingMoved_ = false;    // ... by a displacement, from this place, in this window
+    bool pendingStepped_ = false;  // ... or by a frame step
     int pendingScale_ = 0;
     cv::Point2d pendingFrom_;
     cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
     int lastPixels_ = 0;
+    bool hasPicture_ = false;      // the place of the picture the last passes saw, while our spot
+    cv::Point2d pictureAt_;        // was seen on every pass since
     Sample ring_[kRing];
     int head_ = 0, count_ = 0;
 };

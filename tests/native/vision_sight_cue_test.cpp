@@ -255,6 +255,39 @@ TEST(SightCue, DisplacementOutsideTheRestsOwnEnvelope) {
     }
 }
 
+// A rocking's pixel steps come one at a time, a picture of the game apart, however fast the game
+// draws: a bobber that drops two pixels between two pictures (and stays there) has jumped as the
+// rest never did, though that is no more than twice the rocking's 80-ms displacement, its path is
+// short of the speed's floor and its new place well inside the reach's. The rocking here steps a
+// pixel every 300 ms; the drop comes halfway through its stay at its middle place.
+TEST(SightCue, ATwoPixelDropBetweenTwoPicturesOfARockingBobber) {
+    struct Case { const char* what; int fps; bool drop; };
+    const Case cases[] = {
+        {"15 fps, the rocking goes on", 15, false}, {"15 fps, a drop of two pixels", 15, true},
+        {"25 fps, the rocking goes on", 25, false}, {"25 fps, a drop of two pixels", 25, true},
+        {"40 fps, the rocking goes on", 40, false}, {"40 fps, a drop of two pixels", 40, true},
+        {"60 fps, the rocking goes on", 60, false}, {"60 fps, a drop of two pixels", 60, true},
+    };
+    constexpr uint32_t kRockStepMs = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t frameMs = 1000 / c.fps;
+        const uint32_t middle = (SightCue::kSettleMs / (4 * kRockStepMs) + 2) * 4 * kRockStepMs;
+        const uint32_t dropAt = (middle + kRockStepMs / 2) / frameMs * frameMs;  // on a picture's start
+        ASSERT_EQ(0, kRock[(dropAt / kRockStepMs) % 4]);
+        SightCue cue;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < dropAt + 300; t += 5) {
+            const uint32_t picture = t - t % frameMs;  // the pass sees the game's latest picture
+            const int dy = kRock[(picture / kRockStepMs) % 4] + (c.drop && picture >= dropAt ? 2 : 0);
+            const SightReading r = cue.Observe(Disc(20, 4, 0, dy), t);
+            (t < dropAt ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        EXPECT_EQ(c.drop, cued);
+    }
+}
+
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
@@ -279,6 +312,52 @@ TEST(SightCue, ASmoothPullIsSeenInTheLongerWindowAndASlowDriftIsNot) {
         }
         EXPECT_FALSE(early) << "the rocking itself is rest";
         EXPECT_EQ(c.cue, cued);
+    }
+}
+
+// A bobber that stood still through the whole of its rest (it never stepped, so every envelope is
+// empty), then, well past the settling, drifts with water that was calm: a pixel every 300-600 ms,
+// sideways, down, or taking turns, three pixels in all, at slow to fast frame rates. Whole-pixel
+// steps that slow are no bite: none of them may cue. The radii are a small bobber's (0.8x of the
+// pond's) and the pond's own; at a radius of 3 the floors in radii (0.9 px) are under a whole
+// pixel, and there a drift's single pixel is as large as a zoomed-out drop's.
+TEST(SightCue, AStillBobberThatLaterDriftsAPixelAtATimeIsNoBite) {
+    struct Case { int radius, fps; uint32_t stepMs; int dx, dy; };
+    std::vector<Case> cases;
+    for (int radius : {4, 5})
+        for (int fps : {15, 30, 60})
+            for (uint32_t stepMs : {300u, 600u})
+                for (cv::Point dir : {cv::Point(1, 0), cv::Point(0, 1), cv::Point(1, 1)})
+                    cases.push_back({radius, fps, stepMs, dir.x, dir.y});
+    constexpr int kPixels = 3;
+    for (const Case& c : cases) {
+        const std::string what = "radius " + std::to_string(c.radius) + ", " + std::to_string(c.fps) + " fps, a pixel every " +
+                                 std::to_string(c.stepMs) + " ms " +
+                                 (c.dx && c.dy ? "sideways and down by turns" : c.dx ? "sideways" : "down");
+        SCOPED_TRACE(what);
+        const uint32_t frameMs = 1000 / c.fps;
+        const uint32_t from = SightCue::kSettleMs + 900;
+        SightCue cue;
+        bool early = false;
+        int cues = 0;
+        double mostMove = 0, mostStep = 0;
+        for (uint32_t t = 0; t < from + kPixels * c.stepMs + 500; t += 5) {
+            const uint32_t picture = t - t % frameMs;  // the pass sees the game's latest picture
+            const int taken = picture < from ? 0 : std::min<int>(kPixels, int((picture - from) / c.stepMs) + 1);
+            // Taking turns: the odd pixels go sideways, the even ones down.
+            const int dx = c.dx && c.dy ? (taken + 1) / 2 : c.dx * taken;
+            const int dy = c.dx && c.dy ? taken / 2 : c.dy * taken;
+            const SightReading r = cue.Observe(Disc(20, c.radius, dx, dy), t);
+            if (t < from) {
+                early |= r.cue;
+                continue;
+            }
+            cues += r.cue;
+            mostMove = std::max(mostMove, r.moveShare);
+            mostStep = std::max(mostStep, r.stepShare);
+        }
+        EXPECT_FALSE(early) << "a still bobber is rest";
+        EXPECT_EQ(0, cues) << "largest share of the move's limit " << mostMove << ", of the step's " << mostStep;
     }
 }
 

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
                 BiteJudge::kPairWindowMs, watched, kWatchPeriodMs);
     std::printf("%-40s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
-    struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share; };
+    struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share, stepShare; };
     std::vector<Rest> rests;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
         // Whole frames of the game: a bite then meets the frames at the same moments as with no
@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         // A long rest: cue onsets and gone onsets (there must be none).
         int onsets = 0, gone = 0;
         double share = 0;  // the largest share of a limit the rest reached
+        double stepShare = 0;  // ... of the frame step's (one picture past it is no cue yet)
         const int runs = std::max(1, restSeconds / 20);
         for (int k = 0; k < runs; ++k) {
             sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(900 + k), -1);
@@ -162,15 +163,18 @@ int main(int argc, char** argv) {
                 gone += r.gone && !wasGone;
                 if (r.ready && r.speedLimitPx > 0)
                     share = std::max({share, r.speedPx / r.speedLimitPx, r.reachPx / r.reachLimitPx, r.moveShare});
+                stepShare = std::max(stepShare, r.stepShare);
                 was = r.cue;
                 wasGone = r.gone;
             }
         }
-        rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share});
+        rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share, stepShare});
     }
-    std::printf("\n%-40s %16s %12s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit");
+    std::printf("\n%-40s %16s %12s %18s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit",
+                "most of the step's");
     for (const Rest& r : rests)
-        std::printf("%-40s %16.2f %12d %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share);
+        std::printf("%-40s %16.2f %12d %17.0f%% %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share,
+                    100 * r.stepShare);
 
     // The cost of one pass on a 20 x 20 mask (the mask itself is the bite check's, built anyway).
     sightscenes::Cast cast(s, sightscenes::Bite::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
