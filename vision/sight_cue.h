@@ -48,8 +48,9 @@
 //               passes see a new picture at each frame of the game, several passes a frame; a
 //               new picture is a new mask of our spot), against the rest's longest such step
 //               times kStepFactor, plus the rest's largest step across that one's axis, never
-//               below kStepFloorR radii (nor kStepFloorPx). A rest's motion, even one that spans 1-2 px, moves a pixel at
-//               most between two pictures: a rocking is slow, its pixel steps come one at a time.
+//               below kStepFloorR radii (nor kStepFloorPx). A rest's motion, even one that spans
+//               1-2 px, moves a pixel at most between two pictures: a rocking is slow, its pixel
+//               steps come one at a time.
 //               A drop, a kick or a flick jumps 2 px between two pictures, though within 80 ms
 //               it goes no farther than two of the rocking's steps. It is a displacement, not a
 //               path, so the noise of a fast game's many pictures does not add up. A rest that
