@@ -7,12 +7,10 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 and 3 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 6 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
-// `--sealed5`), and are shaped on since; set 6 is kept apart now: neither the table test nor the
-// default benchmark looks at it, so it stays a fair trial of motion and water the cue was never
-// shaped on (`bench_sight --sealed6`). A cell (a variant crossed with a bite) belongs to the later
-// of the two sets.
+// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them). A cell
+// (a variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -85,7 +83,7 @@ struct Look {
 constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
-constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSealedSet = 6;
+constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6;
 
 struct Variant {
     const char* name;
@@ -112,28 +110,28 @@ inline std::vector<BiteKind> Bites() {
         {"jitter", Bite::Jitter, kShapedSet, -1},
         {"dip", Bite::Dip, kShapedSet, -1},
         {"under", Bite::Under, kShapedSet, pond::kSinkMs},
-        {"drag", Bite::Drag, kShapedSet, -1, true},      // pulled 6-10 px sideways over 0.5 s, stays there
-        {"sink", Bite::Sink, kShapedSet, kSinkMs},       // shrinks and fades into the water over 0.6 s
-        {"2tap", Bite::DoubleTap, kShapedSet, -1}, // two 2-px taps of 70 ms, 150 ms apart
+        {"drag", Bite::Drag, kShapedSet, -1, true}, // pulled 6-10 px sideways over 0.5 s, stays there
+        {"sink", Bite::Sink, kShapedSet, kSinkMs},  // shrinks and fades into the water over 0.6 s
+        {"2tap", Bite::DoubleTap, kShapedSet, -1},  // two 2-px taps of 70 ms, 150 ms apart
         {"lift", Bite::Lift, kSecondSet, -1},       // a small lift: up 3 px and back within 0.45 s
         {"nudge", Bite::Nudge, kSecondSet, -1},     // a diagonal nudge of 3 px held 0.3 s
         {"twitch", Bite::Twitch, kSecondSet, -1},   // 1-px sideways twitches every frame for 0.4 s
         {"flick", Bite::Flick, kThirdSet, -1},      // 2 px sideways in one frame, held 120 ms, back
         {"bob", Bite::Bob, kThirdSet, -1},          // down 2 px over 60 ms and up again over 60 ms
-        {"slowlift", Bite::SlowLift, kThirdSet, -1},  // up 2 px over 250 ms, held 400 ms, down over 300 ms
+        {"slowlift", Bite::SlowLift, kThirdSet, -1}, // up 2 px over 250 ms, held 400 ms, down over 300 ms
         {"hop", Bite::Hop, kThirdSet, -1},          // three hops of 1.5 px up and left, 60 ms on, 60 ms off
         {"shake", Bite::Shake, kFourthSet, -1},     // sideways 1.5 px to either side at 12 Hz for 0.35 s
         {"tug", Bite::Tug, kFourthSet, -1},         // down 3 px in one frame, back up slowly over 0.4 s
         {"sway", Bite::Sway, kFourthSet, -1},       // 2.5 px right and 1 px up over 150 ms, back over 150 ms
         {"pull", Bite::Pull, kFourthSet, -1},       // down and right a pixel every 100 ms, 4 px, and stays
-        {"wobble", Bite::Wobble, kFifthSet, -1},   // a circle of 1.5 px radius every 100 ms for 0.5 s
-        {"drop", Bite::Drop, kFifthSet, -1},       // down 2 px in one frame, and stays there
-        {"kick", Bite::Kick, kFifthSet, -1},       // up 2 px in one frame for 80 ms, then back
-        {"judder", Bite::Judder, kFifthSet, -1},   // down 1.5 px and back every 30 ms for 0.3 s
-        {"bounce", Bite::Bounce, kSealedSet, -1},  // up 1 px for 60 ms, down 3 px for 100 ms, back
-        {"shiver", Bite::Shiver, kSealedSet, -1},  // 1 px down-right and back every 40 ms for 0.5 s
-        {"sag", Bite::Sag, kSealedSet, -1},        // down a pixel every 150 ms, 3 px, and stays
-        {"yank", Bite::Yank, kSealedSet, -1},      // 4 px sideways in one frame, back over 200 ms
+        {"wobble", Bite::Wobble, kFifthSet, -1},    // a circle of 1.5 px radius every 100 ms for 0.5 s
+        {"drop", Bite::Drop, kFifthSet, -1},        // down 2 px in one frame, and stays there
+        {"kick", Bite::Kick, kFifthSet, -1},        // up 2 px in one frame for 80 ms, then back
+        {"judder", Bite::Judder, kFifthSet, -1},    // down 1.5 px and back every 30 ms for 0.3 s
+        {"bounce", Bite::Bounce, kSixthSet, -1},    // up 1 px for 60 ms, down 3 px for 100 ms, back
+        {"shiver", Bite::Shiver, kSixthSet, -1},    // 1 px down-right and back every 40 ms for 0.5 s
+        {"sag", Bite::Sag, kSixthSet, -1},          // down a pixel every 150 ms, 3 px, and stays
+        {"yank", Bite::Yank, kSixthSet, -1},        // 4 px sideways in one frame, back over 200 ms
     };
 }
 
@@ -498,14 +496,14 @@ inline std::vector<Variant> Variants() {
              l.fps = 12; l.zoom = 1.2; l.glints = 2; })},
         {"zoom 0.8x, swell 2 px, 2 s, rough water", kFifthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.8; l.swellPx = 2; l.swellMs = 2000; l.noiseAmp = 18; })},
-        // Kept apart (sealed) now.
-        {"zoom 1.25x, 33 fps, rocking 1 px, 0.9 s", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart until the step between two pictures was built.
+        {"zoom 1.25x, 33 fps, rocking 1 px, 0.9 s", kSixthSet, R::Still, look([](Look& l) {
              l.zoom = 1.25; l.fps = 33; l.rockPx = 1; l.rockMs = 900; })},
-        {"orange bobber at sunset, light 0.65", kSealedSet, R::Rock1, look([](Look& l) {
+        {"orange bobber at sunset, light 0.65", kSixthSet, R::Rock1, look([](Look& l) {
              l.colour = {240, 130, 30}; l.hueL = 8; l.hueH = 22; l.lightFrom = 0.9; l.lightTo = 0.65; l.warm = 15; })},
-        {"zoom 0.7x, 45 fps, rain and glints", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.7x, 45 fps, rain and glints", kSixthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.7; l.fps = 45; l.rain = 3; l.glints = 2; })},
-        {"ripple band, swell 1 px, 3 s", kSealedSet, R::Rock2, look([](Look& l) {
+        {"ripple band, swell 1 px, 3 s", kSixthSet, R::Rock2, look([](Look& l) {
              l.band = true; l.swellPx = 1; l.swellMs = 3000; l.noiseAmp = 12; })},
     };
 }

@@ -1,11 +1,11 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
-// bite at rest, and what one pass costs. By default the cells the cue was shaped on (sets 1 to
-// 5); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// bite at rest, and what one pass costs. By default the cells the cue was shaped on or that have
+// been opened since (sets 1 to 6); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
-// (kept apart until the displacement's second window was built); with --sealed6 the cells of set
-// 6, kept apart from all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md).
+// (kept apart until the displacement's second window was built); with --sealed6 set 6's (kept
+// apart until the step between two pictures was built) (tests/native/sight_scenes.h, HELD_OUT.md).
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
 // instead of 1.5 to 4.5 s: while the rest is still being learnt or settling, as a game's fish may
@@ -55,7 +55,7 @@ constexpr int kBiteWindowMs = 2000;
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kFifthSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kSixthSet;
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--sealed3") == 0) lo = hi = sightscenes::kThirdSet;
         else if (std::strcmp(argv[i], "--sealed4") == 0) lo = hi = sightscenes::kFourthSet;
         else if (std::strcmp(argv[i], "--sealed5") == 0) lo = hi = sightscenes::kFifthSet;
-        else if (std::strcmp(argv[i], "--sealed6") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed6") == 0) lo = hi = sightscenes::kSixthSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const char* title = lo == sightscenes::kSealedSet   ? "set 6, kept apart"
+    const char* title = lo == sightscenes::kSixthSet    ? "set 6, measured once while kept apart"
                         : lo == sightscenes::kFifthSet  ? "set 5, measured once while kept apart"
                         : lo == sightscenes::kFourthSet ? "set 4, measured once while kept apart"
                         : lo == sightscenes::kThirdSet  ? "set 3, measured once while kept apart"
