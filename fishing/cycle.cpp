@@ -437,7 +437,6 @@ FishingCycle::Step FishingCycle::ListenBlock(CycleEnd* end) {
     }
     const bool bite = verdict == BiteVerdict::Bite;
     if (bite) cast_.biteTick = host_.TickCount();
-
     if (bite && Loot(end) == Step::End) return Step::End;
     // Follows the loot in the same pass: a loot that ends after the time-out counts both ways.
     // A negative keep time compares as a huge unsigned one, i.e. no practical limit.

@@ -21,6 +21,29 @@ void ExpectBox(const Box& want, const BobberState& st) {
 class VisionBobber : public testing::Test {
 protected:
     void SetUp() override { RedFilter(s); }
+    // A cast in which other bobbers float (each a spot of its own half size) before it and through
+    // it, ours lands among them at `ours` and is found: the state the cycle holds after our search.
+    struct Other { cv::Point at; int half; };
+    void SearchAmong(BobberState& state, cv::Point ours, const std::vector<Other>& others) {
+        auto draw = [&](cv::Mat& img) { for (const Other& o : others) Spot(img, o.at.x, o.at.y, o.half); };
+        cv::Mat before = Picture();
+        draw(before);
+        ScanBeforeCast(before, s, state);
+        state.ResetBox();
+        s.m_iAllFindFloatTimes = 2;
+        for (uint32_t ms : {700u, 750u}) {
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            draw(img);
+            WatchLanding(img, s, state, ms);
+        }
+        for (int i = 0; i < 2; ++i) {
+            cv::Mat img = Picture();
+            Spot(img, ours.x, ours.y);
+            draw(img);
+            FindBobber(img, s, state, nullptr);
+        }
+    }
     FishingSettings s;
     BobberState st;
 };
@@ -418,27 +441,9 @@ TEST_F(VisionBobber, AnotherAnglersBobberMovingAsAtItsBiteIsSeenAfterOurLoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // A small bobber beside theirs stays still all along.
         BobberState state;
-        cv::Mat before = Picture();
-        Spot(before, theirs.x, theirs.y, c.half);
-        Spot(before, theirs.x - 7, theirs.y - 7, 1);  // a small bobber beside theirs, still all along
-        ScanBeforeCast(before, s, state);
-        state.ResetBox();
-        s.m_iAllFindFloatTimes = 2;
-        for (uint32_t ms : {700u, 750u}) {
-            cv::Mat img = Picture();
-            Spot(img, ours.x, ours.y);
-            Spot(img, theirs.x, theirs.y, c.half);
-            Spot(img, theirs.x - 7, theirs.y - 7, 1);
-            WatchLanding(img, s, state, ms);
-        }
-        for (int i = 0; i < 2; ++i) {
-            cv::Mat img = Picture();
-            Spot(img, ours.x, ours.y);
-            Spot(img, theirs.x, theirs.y, c.half);
-            Spot(img, theirs.x - 7, theirs.y - 7, 1);
-            FindBobber(img, s, state, nullptr);
-        }
+        SearchAmong(state, ours, {{theirs, c.half}, {{theirs.x - 7, theirs.y - 7}, 1}});
         ASSERT_TRUE(state.m_bOutAtSearchKnown);
         const cv::Point at = c.landedLate ? late : theirs;
         for (size_t i = 0; i < c.looks.size(); ++i) {
@@ -483,23 +488,7 @@ TEST_F(VisionBobber, WhoIsBetweenCastsCountsFromTheLooksAfterOurLoot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BobberState state;
-        cv::Mat before = Picture();
-        Spot(before, theirs.x, theirs.y);
-        ScanBeforeCast(before, s, state);
-        state.ResetBox();
-        s.m_iAllFindFloatTimes = 2;
-        for (uint32_t ms : {700u, 750u}) {
-            cv::Mat img = Picture();
-            Spot(img, ours.x, ours.y);
-            Spot(img, theirs.x, theirs.y);
-            WatchLanding(img, s, state, ms);
-        }
-        for (int i = 0; i < 2; ++i) {
-            cv::Mat img = Picture();
-            Spot(img, ours.x, ours.y);
-            Spot(img, theirs.x, theirs.y);
-            FindBobber(img, s, state, nullptr);
-        }
+        SearchAmong(state, ours, {{theirs, 2}});
         ASSERT_TRUE(state.m_bOutAtSearchKnown);
         for (size_t i = 0; i < c.looks.size(); ++i) {
             cv::Mat img = Picture();
