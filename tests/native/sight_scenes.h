@@ -9,8 +9,10 @@
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
 // and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 6 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
-// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them). A cell
-// (a variant crossed with a bite) belongs to the later of the two sets.
+// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them); set 7 is
+// kept apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
+// trial of motion and water the cue was never shaped on (`bench_sight --sealed7`). A cell (a
+// variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -83,7 +85,8 @@ struct Look {
 constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
-constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6;
+constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
+              kSealedSet = 7;
 
 struct Variant {
     const char* name;
@@ -94,7 +97,8 @@ struct Variant {
 
 // How a bite shows: the pond's four styles and motions of the scenes' own.
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
-                  Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank };
+                  Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
+                  Dunk, ZigZag, Creep, Tremble };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -132,6 +136,10 @@ inline std::vector<BiteKind> Bites() {
         {"shiver", Bite::Shiver, kSixthSet, -1},    // 1 px down-right and back every 40 ms for 0.5 s
         {"sag", Bite::Sag, kSixthSet, -1},          // down a pixel every 150 ms, 3 px, and stays
         {"yank", Bite::Yank, kSixthSet, -1},        // 4 px sideways in one frame, back over 200 ms
+        {"dunk", Bite::Dunk, kSealedSet, -1},       // down 3 px in one frame, held 250 ms, back in one frame
+        {"zigzag", Bite::ZigZag, kSealedSet, -1},   // 2 px left, 2 px right, back: 50 ms each
+        {"creep", Bite::Creep, kSealedSet, -1},     // up and left a pixel every 100 ms, 3 px, then back at once
+        {"tremble", Bite::Tremble, kSealedSet, -1}, // 1 px up and back every 25 ms for 0.6 s
     };
 }
 
@@ -356,6 +364,23 @@ private:
             case Bite::Yank:
                 if (s < 200) o.dx -= 4 * (1 - s / 200.0) * z;
                 break;
+            case Bite::Dunk:
+                if (s < 250) o.dy += 3 * z;
+                break;
+            case Bite::ZigZag:
+                if (s < 50) o.dx -= 2 * z;
+                else if (s < 100) o.dx += 2 * z;
+                break;
+            case Bite::Creep:
+                if (s < 300) {
+                    const int k = std::min(3, s / 100 + 1);
+                    o.dx -= k * z;
+                    o.dy -= k * z;
+                }
+                break;
+            case Bite::Tremble:
+                if (s < 600 && (s / 25) % 2 == 0) o.dy -= 1 * z;
+                break;
             default:
                 break;
         }
@@ -505,6 +530,15 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.7; l.fps = 45; l.rain = 3; l.glints = 2; })},
         {"ripple band, swell 1 px, 3 s", kSixthSet, R::Rock2, look([](Look& l) {
              l.band = true; l.swellPx = 1; l.swellMs = 3000; l.noiseAmp = 12; })},
+        // Kept apart (sealed) now: written down before any work on what set 6 showed.
+        {"zoom 1.1x, 28 fps, rocking 2 px, 1.3 s", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.1; l.fps = 28; l.rockPx = 2; l.rockMs = 1300; })},
+        {"teal bobber, light 0.75, rough water", kSealedSet, R::Rock1, look([](Look& l) {
+             l.colour = {30, 190, 180}; l.hueL = 80; l.hueH = 100; l.lightFrom = l.lightTo = 0.75; l.noiseAmp = 16; })},
+        {"zoom 0.65x, 20 fps, swell 1 px, 2.5 s", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.65; l.fps = 20; l.swellPx = 1; l.swellMs = 2500; })},
+        {"60 fps, flicker 10 %, glints", kSealedSet, R::Rock1, look([](Look& l) {
+             l.fps = 60; l.flicker = 0.10; l.glints = 2; })},
     };
 }
 
