@@ -49,21 +49,15 @@ const char* const kRuleNames[] = {"声音", "声音+画面", "声音或画面"};
 
 int Number(const std::wstring& s) { return s.empty() ? -1 : _wtoi(s.c_str()); }
 
-// The record's result column: lines and the `two bobbers` ones among them.
-void CountRecord(const std::string& record, RunResult* out) {
-    size_t pos = record.find('\n');  // past the header
-    while (pos != std::string::npos && pos + 1 < record.size()) {
+// The record's lines past its header.
+std::vector<std::string> RecordLines(const std::string& record) {
+    std::vector<std::string> lines;
+    for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
         const size_t end = record.find('\n', pos + 1);
-        const std::string line = record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        lines.push_back(record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1));
         pos = end;
-        size_t a = line.find(',');
-        if (a == std::string::npos) continue;
-        a = line.find(',', a + 1);
-        if (a == std::string::npos) continue;
-        const size_t b = line.find(',', a + 1);
-        ++out->castLines;
-        out->twoBobbers += line.substr(a + 1, b - a - 1) == "two bobbers";
     }
+    return lines;
 }
 
 // The record's fields of one line (no quoting in it: numbers and plain words).
@@ -78,17 +72,23 @@ std::vector<std::string> Fields(const std::string& line) {
     }
 }
 
+// The record's result column: lines and the `two bobbers` ones among them.
+void CountRecord(const std::string& record, RunResult* out) {
+    for (const std::string& line : RecordLines(record)) {
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() < 3) continue;
+        ++out->castLines;
+        out->twoBobbers += f[2] == "two bobbers";
+    }
+}
+
 // How long the splash came on before our bobber's motion at each catch (negative: the motion
 // first), over all catches and for the catches right before a cast made again as two bobbers:
 // whether the other angler's splash, heard a moment before ours, shows there.
 void PrintCueLeads(const std::string& record) {
     std::vector<double> all, beforeAgain;
-    std::vector<std::string> lines;
-    for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
-        const size_t end = record.find('\n', pos + 1);
-        lines.push_back(record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1));
-        pos = end;
-    }
+    std::vector<std::vector<std::string>> lines;
+    for (const std::string& line : RecordLines(record)) lines.push_back(Fields(line));
     auto lead = [](const std::vector<std::string>& f, double* v) {
         if (f.size() < 9 || f[2] != "catch" || f[8].empty() || f[8] == "-1") return false;
         const double gap = std::atof(f[8].c_str());
@@ -98,9 +98,9 @@ void PrintCueLeads(const std::string& record) {
     std::string again;
     for (size_t i = 0; i < lines.size(); ++i) {
         double v = 0;
-        if (!lead(Fields(lines[i]), &v)) continue;
+        if (!lead(lines[i], &v)) continue;
         all.push_back(v);
-        if (i + 1 < lines.size() && Fields(lines[i + 1]).size() > 2 && Fields(lines[i + 1])[2] == "two bobbers") {
+        if (i + 1 < lines.size() && lines[i + 1].size() > 2 && lines[i + 1][2] == "two bobbers") {
             beforeAgain.push_back(v);
             again += " " + std::to_string(int(v));
         }
@@ -237,10 +237,7 @@ RunResult RunOnce(const RunPlan& plan, int seconds) {
     std::printf("%-34s record: %d casts, %d cast again as two bobbers\n", "", out.castLines, out.twoBobbers);
     PrintCueLeads(record);
     // The record's casts that caught nothing, with the pond's events around their end.
-    for (size_t pos = record.find('\n'); pos != std::string::npos && pos + 1 < record.size();) {
-        const size_t end = record.find('\n', pos + 1);
-        const std::string line = record.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
-        pos = end;
+    for (const std::string& line : RecordLines(record)) {
         if (line.find(",catch,") == std::string::npos && line.find(",two bobbers,") == std::string::npos)
             std::printf("%-34s   record: %s\n", "", line.c_str());
     }
