@@ -23,7 +23,8 @@ enum class CastResult : int {
     TwoBobbers,      // two bobbers landed before the search: ours could not be told, cast again
     BobberGone,      // our bobber went with no splash near it (fish escaped, line ran out): no click
     InputBusy,       // a bite whose loot could not have the desktop's input lock in time (another
-                     // panel's gesture held it): the fish was given up (fishing/input_lock.h)
+                     // panel's gesture held it), or whose cursor could not be put on the bobber
+                     // (the player held the mouse): the fish was given up (fishing/input_lock.h)
 };
 
 struct CastRecord {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "common/panel_texts.h"
 #include "fishing/cast_log.h"
@@ -508,6 +509,9 @@ FishingCycle::Step FishingCycle::Loot(CycleEnd* end) {
         FW_LIVE();
         host_.MoveCursorTo(user, target, s_.m_bMV != 0);
         FW_SLEEP(kBeforeLootPause);
+        bool onTarget = false;
+        if (AwaitCursorOn(target, &onTarget, end) == Step::End) return Step::End;
+        if (!onTarget) return LootGivenUp(end);
         // The listen looked at the window's place up to kListenCheckPeriod ago, and the pause
         // above is long: the click goes out only if the game is still where the bobber point
         // was taken.
@@ -585,6 +589,27 @@ FishingCycle::Step FishingCycle::WatchOthersAfterLoot(CycleEnd* end) {
         if (after >= kAfterLootPause) break;
         FW_SLEEP(std::min(kAnglerLookPeriod, kAfterLootPause - after));
     }
+    return Step::Go;
+}
+
+FishingCycle::Step FishingCycle::AwaitCursorOn(CyclePoint target, bool* there, CycleEnd* end) {
+    // A pixel of slack: the move's absolute units do not always map back onto the very pixel.
+    const auto on = [&](CyclePoint at) { return std::abs(at.x - target.x) <= 1 && std::abs(at.y - target.y) <= 1; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            FW_LIVE();
+            host_.MoveCursorTo(host_.GetCursorPos(), target, true);
+        }
+        for (uint32_t waited = 0;; waited += kCursorLookPeriod) {
+            if (on(host_.GetCursorPos())) {
+                *there = true;
+                return Step::Go;
+            }
+            if (waited >= kCursorSettleMs) break;
+            FW_SLEEP(kCursorLookPeriod);
+        }
+    }
+    *there = false;
     return Step::Go;
 }
 

@@ -217,6 +217,13 @@ public:
     // once more right before its click, so a moved window is never clicked into.
     static constexpr uint32_t kListenCheckPeriod = 50;
     static constexpr uint32_t kBeforeLootPause = 100;
+    // The system moves the cursor after our move events, not always by the time they return:
+    // under load a click sent at once has landed on a point of the path. The click waits for the
+    // cursor to be on the bobber, looking this often, at most kCursorSettleMs; a cursor still
+    // elsewhere (the player holds the mouse) is moved there once more in one jump, and if it
+    // stays away the fish is given up rather than clicked beside.
+    static constexpr uint32_t kCursorLookPeriod = 5;
+    static constexpr uint32_t kCursorSettleMs = 400;
     static constexpr uint32_t kAfterLootPause = 1000;
     static constexpr uint32_t kForegroundPause = 10;
     static constexpr uint32_t kHour = 3600000;
@@ -256,6 +263,7 @@ private:
     GestureStart BeginGesture(std::optional<HeldInput>& held, uint32_t waitMs, bool patient);
     // A bite whose loot could not have the input lock in time: the fish is given up.
     Step LootGivenUp(CycleEnd* end);
+    Step AwaitCursorOn(CyclePoint target, bool* there, CycleEnd* end);
     Step WatchOthersAfterLoot(CycleEnd* end);
     uint32_t PassPause();
     bool ShowCountersIfLive();

@@ -47,6 +47,9 @@ public:
     CycleRect game{100, 200, 560, 573};
     CycleRect box{10, 20, 31, 41};
     CyclePoint cursor{5, 5};
+    // How long after a move the cursor is there (UINT32_MAX: never, the player holds the mouse);
+    // at once when unset.
+    std::function<uint32_t(bool direct)> cursorLag;
     uintptr_t foreground = 77;
     uintptr_t gameWnd = 42;
     std::map<int, std::wstring> texts;
@@ -76,6 +79,7 @@ public:
     std::vector<LockTake> lockNoted;             // what NoteLockWait was told
 
     void RequestStop() { stopped = true; }
+
     std::vector<std::string> Names(const std::string& prefix = "") const {
         std::vector<std::string> out;
         for (const auto& e : events)
@@ -178,12 +182,22 @@ public:
     }
     bool KeyRefusedForRights() override { return lastKeyRefused_; }
     void ActivateGameWindow() override { Outward("activate"); }
-    CyclePoint GetCursorPos() override { return cursor; }
+    CyclePoint GetCursorPos() override {
+        if (cursorOnItsWay_ && now - cursorSentAt_ >= cursorLagMs_) {
+            cursor = cursorGoal_;
+            cursorOnItsWay_ = false;
+        }
+        return cursor;
+    }
     void MoveCursorTo(CyclePoint from, CyclePoint to, bool direct) override {
         std::ostringstream o;
         o << "move " << from.x << "," << from.y << "->" << to.x << "," << to.y
           << (direct ? " direct" : "");
-        cursor = to;
+        cursorLagMs_ = cursorLag ? cursorLag(direct) : 0;
+        cursorOnItsWay_ = cursorLagMs_ != 0 && cursorLagMs_ != UINT32_MAX;
+        if (cursorLagMs_ == 0) cursor = to;
+        cursorGoal_ = to;
+        cursorSentAt_ = now;
         Outward(o.str());
     }
     void LeftClick() override { Outward("click"); }
@@ -198,6 +212,7 @@ public:
     }
     void SetCursorPos(CyclePoint p) override {
         cursor = p;
+        cursorOnItsWay_ = false;
         Outward("set cursor " + std::to_string(p.x) + "," + std::to_string(p.y));
     }
     IInputLock& InputLock() override { return lock_; }
@@ -257,6 +272,9 @@ private:
     };
     const FishingSettings& s_;
     bool lastKeyRefused_ = false;
+    CyclePoint cursorGoal_{};
+    uint32_t cursorSentAt_ = 0, cursorLagMs_ = 0;
+    bool cursorOnItsWay_ = false;
     Lock lock_{*this};
 };
 

@@ -541,6 +541,67 @@ TEST(CycleLoot, TargetKeySplitAndParking) {
     }
 }
 
+// The click goes out only with the cursor on the bobber: a cursor that arrives late is waited
+// for, one that a stepped move never brought there is jumped there once more, and one that the
+// player holds elsewhere costs the fish (counted in "失败", recorded as input busy) rather than a
+// click beside the bobber.
+TEST(CycleLoot, ClickWaitsForTheCursorOnTheBobber) {
+    constexpr uint32_t kNever = UINT32_MAX;
+    struct Row {
+        const char* what;
+        uint32_t steppedLag, jumpLag;
+        Strings input;                 // from the move onto the bobber to the loot
+        uint32_t clickAfterMove;       // ms; 0: no click
+    };
+    const Row rows[] = {
+        {"there by the pause's end", 60, 0, {"move 5,5->240,290", "loot 0,1"}, 100},
+        {"there later", 230, 0, {"move 5,5->240,290", "loot 0,1"}, 230},
+        {"the path never ends: one jump", kNever, 0,
+         {"move 5,5->240,290", "move 5,5->240,290 direct", "loot 0,1"}, 100 + 400},
+        {"the jump late too", kNever, 50,
+         {"move 5,5->240,290", "move 5,5->240,290 direct", "loot 0,1"}, 100 + 400 + 50},
+        {"the player holds the mouse", kNever, kNever, {"move 5,5->240,290", "move 5,5->240,290 direct"}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        r.s.m_iCropL = 120; r.s.m_iCropT = 60;
+        r.s.m_iGetKey = 1;
+        r.host.bite = true;
+        r.host.cursorLag = [&](bool direct) { return direct ? row.jumpLag : row.steppedLag; };
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 1; }));
+        const size_t first = r.host.events.size();
+        ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iSuccessCount + r.run.m_iFailCount == 1; }));
+        Strings input;
+        uint32_t moved = 0, clicked = 0;
+        for (size_t i = first; i < r.host.events.size(); ++i) {
+            const auto& e = r.host.events[i];
+            if (e.what.rfind("move 5,5", 0) == 0) {
+                if (input.empty()) moved = e.tick;
+                input.push_back(e.what);
+            }
+            if (e.what.rfind("loot", 0) == 0) {
+                clicked = e.tick;
+                input.push_back(e.what);
+            }
+        }
+        EXPECT_EQ(row.input, input);
+        if (row.clickAfterMove == 0) {
+            EXPECT_EQ(0u, clicked);
+            EXPECT_EQ(0, r.run.m_iSuccessCount);
+            EXPECT_EQ(1, r.run.m_iFailCount);
+            ASSERT_FALSE(r.host.records.empty());
+            EXPECT_EQ(CastResult::InputBusy, r.host.records.back().result);
+            EXPECT_EQ(0, r.host.lockHeld) << "the gesture's lock is given back";
+            // The run goes on with the next cast.
+            ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == 2; }));
+        } else {
+            EXPECT_EQ(row.clickAfterMove, clicked - moved);
+            EXPECT_EQ(1, r.run.m_iSuccessCount);
+        }
+    }
+}
+
 // The tick counter wraps during the run: the clock, the search window and the time-outs all
 // count in unsigned 32-bit differences.
 TEST(CycleWrap, TickCounterWrapsMidRun) {

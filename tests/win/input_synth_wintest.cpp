@@ -38,6 +38,18 @@ public:
 int PrimaryW() { return GetSystemMetrics(SM_CXSCREEN); }
 int PrimaryH() { return GetSystemMetrics(SM_CYSCREEN); }
 
+// The system moves the cursor after our events, not always by the time they return (under load
+// a click sent at once has landed on a point of the path); the fishing cycle waits for the
+// cursor on its target before the click, and so do these tests.
+bool CursorReaches(POINT target) {
+    for (int waited = 0; waited < 10000; waited += 5) {
+        POINT p{};
+        if (::GetCursorPos(&p) && std::abs(p.x - target.x) <= 1 && std::abs(p.y - target.y) <= 1) return true;
+        ::Sleep(5);
+    }
+    return false;
+}
+
 int LootIndexOf(const wchar_t* text) {
     for (int i = 0; i < kLootKeyCount; ++i)
         if (std::wcscmp(kLootKeyTexts[i], text) == 0) return i;
@@ -75,6 +87,7 @@ TEST(InputWin, ShiftRightLootClickLandsOnTheTargetAndReleasesShift) {
     int32_t x = 0, y = 0;
     ASSERT_TRUE(synth.GetCursorPos(x, y));
     ASSERT_TRUE(synth.MoveCursorTo(x, y, target.x, target.y, 0));
+    ASSERT_TRUE(CursorReaches(target)) << "the cursor never reached the target";
     synth.PressLootKeyIndex(index);
 
     ASSERT_TRUE(game.Received(WM_RBUTTONUP)) << "the click never arrived";
