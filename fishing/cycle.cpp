@@ -280,10 +280,8 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     // another angler's bobber landed in our cast's watch: they stay away at least that long, so
     // the waits from now on do (a bobber that goes under at its bite is away for all of its bite).
     uint32_t otherLandedMs = 0;
-    if (heldOutMs_ && host_.OtherAnglerLanded(&otherLandedMs)) {
-        const uint64_t away = uint64_t{heldOutMs_} + otherLandedMs + kAnglerHoldMargin;
-        anglerHoldMs_ = static_cast<uint32_t>(std::min<uint64_t>(kAnglerHoldMaxMs, std::max<uint64_t>(anglerHoldMs_, away)));
-    }
+    if (heldOutMs_ && host_.OtherAnglerLanded(&otherLandedMs))
+        NoteAnglerAway(static_cast<uint32_t>(std::min<uint64_t>(UINT32_MAX, uint64_t{heldOutMs_} + otherLandedMs)));
     heldOutMs_ = 0;
     // Another angler's bobber bit while we looted and its angler has not left yet: wait for the
     // leaving first.
@@ -303,7 +301,10 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
                 break;
             }
         } else {
-            if (!away) break;
+            if (!away) {
+                if (now != holdFrom) NoteAnglerAway(static_cast<uint32_t>(now - holdFrom));  // back
+                break;
+            }
             heldOut = static_cast<uint32_t>(now - holdFrom) >= anglerHoldMs_;
             if (heldOut) break;
         }
@@ -590,6 +591,16 @@ FishingCycle::Step FishingCycle::WatchOthersAfterLoot(CycleEnd* end) {
         FW_SLEEP(std::min(kAnglerLookPeriod, kAfterLootPause - after));
     }
     return Step::Go;
+}
+
+void FishingCycle::NoteAnglerAway(uint32_t ms) {
+    awaySeen_[static_cast<size_t>(awaySeenCount_ % kAnglerHoldMemory)] = ms;
+    ++awaySeenCount_;
+    if (awaySeenCount_ >= 2 * kAnglerHoldMemory) awaySeenCount_ -= kAnglerHoldMemory;  // never overflows
+    const int n = std::min(awaySeenCount_, kAnglerHoldMemory);
+    const uint32_t longest = *std::max_element(awaySeen_.begin(), awaySeen_.begin() + n);
+    const uint64_t bound = uint64_t{longest} + kAnglerHoldMargin;
+    anglerHoldMs_ = static_cast<uint32_t>(std::clamp<uint64_t>(bound, kAnglerHoldMs, kAnglerHoldMaxMs));
 }
 
 FishingCycle::Step FishingCycle::AwaitCursorOn(CyclePoint target, bool* there, CycleEnd* end) {

@@ -200,8 +200,13 @@ public:
     // bobber to be back in the water, looking this often, at first for kAnglerHoldMs at most. A
     // wait that ran out, followed by another angler's landing in our cast's watch, shows how long
     // they stay away at least: later waits last that long and kAnglerHoldMargin more, up to
-    // kAnglerHoldMaxMs (an angler who stopped fishing costs one wait, never more).
+    // kAnglerHoldMaxMs (an angler who stopped fishing costs one wait, never more). A wait that
+    // ended with the angler back shows how long that one took. The bound follows the longest of
+    // the last kAnglerHoldMemory waits so shown, so one wait taught wrongly (an angler back but
+    // not recognised, whose next landing came in our watch) is forgotten after as many waits
+    // rather than holding every later cast at the ceiling.
     static constexpr uint32_t kAnglerHoldMs = 3000;
+    static constexpr int kAnglerHoldMemory = 8;
     static constexpr uint32_t kAnglerHoldMargin = 1000;
     static constexpr uint32_t kAnglerHoldMaxMs = 12000;
     static constexpr uint32_t kAnglerLookPeriod = 50;
@@ -292,6 +297,9 @@ private:
     // when it did not).
     uint32_t anglerHoldMs_ = kAnglerHoldMs;
     uint32_t heldOutMs_ = 0;
+    std::array<uint32_t, kAnglerHoldMemory> awaySeen_{};  // the last waits' lengths, as shown
+    int awaySeenCount_ = 0;
+    void NoteAnglerAway(uint32_t ms);
     // The pause after our last loot saw another angler's bobber biting, first at this tick.
     bool otherBiting_ = false;
     uint32_t otherBitingTick_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -426,10 +427,11 @@ TEST(CycleCast, WaitsForAnAnglerWhoseBobberBitWhileWeLooted) {
 }
 
 // The wait's bound is learnt: a wait that ran out, followed by another angler's landing in the
-// watch of the cast it held, shows that angler away for at least the wait and that landing; the
-// later waits last so long and kAnglerHoldMargin more (never less than before, at most
-// kAnglerHoldMaxMs). A landing after a wait that ended with the angler back, or a wait that ran
-// out with nobody landing after it, teaches nothing.
+// watch of the cast it held, shows that angler away for at least the wait and that landing; a
+// wait that ended with the angler back shows the time it took. The later waits last as long as
+// the longest of the last kAnglerHoldMemory so shown and kAnglerHoldMargin more (never less than
+// kAnglerHoldMs, at most kAnglerHoldMaxMs). A landing after a wait that ended with the angler
+// back, or a wait that ran out with nobody landing after it, teaches nothing.
 TEST(CycleCast, LearnsHowLongAnotherAnglerStaysAway) {
     const uint32_t P = FishingCycle::kAnglerLookPeriod, H = FishingCycle::kAnglerHoldMs,
                    M = FishingCycle::kAnglerHoldMargin, X = FishingCycle::kAnglerHoldMaxMs;
@@ -447,7 +449,12 @@ TEST(CycleCast, LearnsHowLongAnotherAnglerStaysAway) {
         {"back before the bound, then a landing: nothing learnt", {1000, kAway, kAway}, {600, -1, -1}, {0, H, H}},
         {"late landings again and again: up to the ceiling", {kAway, kAway, kAway, kAway, kAway},
          {2900, 2900, 2900, 2900, -1}, {H, 0, 0, X, X}},
+        {"back after 2.8 s: the next wait lasts the margin longer", {2800, kAway}, {-1, -1}, {0, 2800 + M}},
+        {"one wait taught wrongly is forgotten after as many returns as are remembered",
+         {kAway, 500, 500, 500, 500, 500, 500, 500, 500, kAway}, {2900, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+         {H, 0, 0, 0, 0, 0, 0, 0, 0, H}},
     };
+    static_assert(FishingCycle::kAnglerHoldMemory == 8, "the last row returns as often as is remembered");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Rig r;
@@ -461,6 +468,7 @@ TEST(CycleCast, LearnsHowLongAnotherAnglerStaysAway) {
         r.host.otherLandedIn = [&](int cast) { return cast >= 1 && cast <= n ? row.landedMs[cast - 1] : -1; };
         ASSERT_TRUE(r.PassUntil([&] { return r.run.m_iCastCount == n; }));
         uint32_t learnt = H;
+        std::vector<uint32_t> shown;  // what the waits showed, the latest last
         for (int k = 0; k < n; ++k) {
             SCOPED_TRACE(k + 1);
             const CycleEvent* key = r.host.Find("key 1", k + 1);
@@ -473,10 +481,15 @@ TEST(CycleCast, LearnsHowLongAnotherAnglerStaysAway) {
                 EXPECT_GE(wait, bound);
                 EXPECT_LT(wait, bound + P);
             }
-            // What this cast teaches the next: only a wait that ran out, then a landing.
+            // What this cast teaches the next: a return, or a wait that ran out and then a landing.
             const bool ranOut = row.awayMs[k] >= learnt;
-            if (ranOut && row.landedMs[k] >= 0)
-                learnt = std::min<uint32_t>(X, std::max<uint32_t>(learnt, wait + uint32_t(row.landedMs[k]) + M));
+            if (!ranOut) shown.push_back(wait);
+            if (ranOut && row.landedMs[k] >= 0) shown.push_back(wait + uint32_t(row.landedMs[k]));
+            if (!shown.empty()) {
+                const size_t from = shown.size() > 8 ? shown.size() - 8 : 0;
+                const uint32_t longest = *std::max_element(shown.begin() + static_cast<long>(from), shown.end());
+                learnt = std::clamp<uint32_t>(longest + M, H, X);
+            }
         }
     }
 }
