@@ -9,9 +9,10 @@
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
 // and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 6 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
-// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them); set 7 is
+// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them); set 7 was
+// kept apart while the work on what set 6 showed was done (`bench_sight --sealed7`), and set 8 is
 // kept apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
-// trial of motion and water the cue was never shaped on (`bench_sight --sealed7`). A cell (a
+// trial of motion and water the cue was never shaped on (`bench_sight --sealed8`). A cell (a
 // variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
@@ -86,7 +87,7 @@ constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
-              kSealedSet = 7;
+              kSeventhSet = 7, kSealedSet = 8;
 
 struct Variant {
     const char* name;
@@ -98,7 +99,7 @@ struct Variant {
 // How a bite shows: the pond's four styles and motions of the scenes' own.
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
-                  Dunk, ZigZag, Creep, Tremble };
+                  Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -136,10 +137,14 @@ inline std::vector<BiteKind> Bites() {
         {"shiver", Bite::Shiver, kSixthSet, -1},    // 1 px down-right and back every 40 ms for 0.5 s
         {"sag", Bite::Sag, kSixthSet, -1},          // down a pixel every 150 ms, 3 px, and stays
         {"yank", Bite::Yank, kSixthSet, -1},        // 4 px sideways in one frame, back over 200 ms
-        {"dunk", Bite::Dunk, kSealedSet, -1},       // down 3 px in one frame, held 250 ms, back in one frame
-        {"zigzag", Bite::ZigZag, kSealedSet, -1},   // 2 px left, 2 px right, back: 50 ms each
-        {"creep", Bite::Creep, kSealedSet, -1},     // up and left a pixel every 100 ms, 3 px, then back at once
-        {"tremble", Bite::Tremble, kSealedSet, -1}, // 1 px up and back every 25 ms for 0.6 s
+        {"dunk", Bite::Dunk, kSeventhSet, -1},       // down 3 px in one frame, held 250 ms, back in one frame
+        {"zigzag", Bite::ZigZag, kSeventhSet, -1},   // 2 px left, 2 px right, back: 50 ms each
+        {"creep", Bite::Creep, kSeventhSet, -1},     // up and left a pixel every 100 ms, 3 px, then back at once
+        {"tremble", Bite::Tremble, kSeventhSet, -1}, // 1 px up and back every 25 ms for 0.6 s
+        {"quiver", Bite::Quiver, kSealedSet, -1},    // 1 px right and back every 50 ms for 0.4 s
+        {"bump", Bite::Bump, kSealedSet, -1},        // up 2 px over 40 ms, to 1 px below over 80 ms, back over 120 ms
+        {"settle", Bite::Settle, kSealedSet, -1},    // down a pixel every 200 ms, 2 px, and stays
+        {"snap", Bite::Snap, kSealedSet, -1},        // 3 px right in one frame, back in one frame 60 ms later
     };
 }
 
@@ -381,6 +386,23 @@ private:
             case Bite::Tremble:
                 if (s < 600 && (s / 25) % 2 == 0) o.dy -= 1 * z;
                 break;
+            case Bite::Quiver:
+                if (s < 400 && (s / 50) % 2 == 0) o.dx += 1 * z;
+                break;
+            case Bite::Bump: {
+                double up = 0;  // pixels above the rest, negative below
+                if (s < 40) up = 2.0 * s / 40;
+                else if (s < 120) up = 2 - 3.0 * (s - 40) / 80;
+                else if (s < 240) up = -1 + double(s - 120) / 120;
+                o.dy -= up * z;
+                break;
+            }
+            case Bite::Settle:
+                o.dy += std::min(2, s / 200 + 1) * z;
+                break;
+            case Bite::Snap:
+                if (s < 60) o.dx += 3 * z;
+                break;
             default:
                 break;
         }
@@ -530,15 +552,27 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.7; l.fps = 45; l.rain = 3; l.glints = 2; })},
         {"ripple band, swell 1 px, 3 s", kSixthSet, R::Rock2, look([](Look& l) {
              l.band = true; l.swellPx = 1; l.swellMs = 3000; l.noiseAmp = 12; })},
-        // Kept apart (sealed) now: written down before any work on what set 6 showed.
-        {"zoom 1.1x, 28 fps, rocking 2 px, 1.3 s", kSealedSet, R::Still, look([](Look& l) {
+        // Written down before any work on what set 6 showed, and kept apart while it was done.
+        {"zoom 1.1x, 28 fps, rocking 2 px, 1.3 s", kSeventhSet, R::Still, look([](Look& l) {
              l.zoom = 1.1; l.fps = 28; l.rockPx = 2; l.rockMs = 1300; })},
-        {"teal bobber, light 0.75, rough water", kSealedSet, R::Rock1, look([](Look& l) {
+        {"teal bobber, light 0.75, rough water", kSeventhSet, R::Rock1, look([](Look& l) {
              l.colour = {30, 190, 180}; l.hueL = 80; l.hueH = 100; l.lightFrom = l.lightTo = 0.75; l.noiseAmp = 16; })},
-        {"zoom 0.65x, 20 fps, swell 1 px, 2.5 s", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.65x, 20 fps, swell 1 px, 2.5 s", kSeventhSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.65; l.fps = 20; l.swellPx = 1; l.swellMs = 2500; })},
-        {"60 fps, flicker 10 %, glints", kSealedSet, R::Rock1, look([](Look& l) {
+        {"60 fps, flicker 10 %, glints", kSeventhSet, R::Rock1, look([](Look& l) {
              l.fps = 60; l.flicker = 0.10; l.glints = 2; })},
+        // Kept apart (sealed) now: written down before set 7 was measured and before any work on
+        // what it shows.
+        {"zoom 1.35x, 36 fps, rocking 1.5 px, 0.7 s", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.35; l.fps = 36; l.rockPx = 1.5; l.rockMs = 700; })},
+        {"lime bobber, light 0.85, rain", kSealedSet, R::Rock2, look([](Look& l) {
+             l.colour = {170, 230, 40}; l.hueL = 30; l.hueH = 48; l.lightFrom = l.lightTo = 0.85; l.rain = 4;
+             l.noiseAmp = 12; })},
+        {"zoom 0.75x, 18 fps, drift 2 px, waves", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.75; l.fps = 18; l.driftPx = 2; l.driftPxPerS = 1.5; l.swellPx = 1; l.swellMs = 2200;
+             l.noiseAmp = 12; })},
+        {"ripple band higher, 50 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+             l.band = true; l.bandAtR = -0.15; l.bandPx = 1.5; l.bandMs = 2500; l.fps = 50; })},
     };
 }
 
