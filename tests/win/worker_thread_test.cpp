@@ -105,8 +105,12 @@ public:
         if (vk == '1') Checkpoint("cast");
     }
     void ActivateGameWindow() override { Act("activate"); }
-    CyclePoint GetCursorPos() override { return {1, 1}; }
-    void MoveCursorTo(CyclePoint, CyclePoint, bool) override { Act("move"); Checkpoint("move"); }
+    CyclePoint GetCursorPos() override { return cursor_; }
+    void MoveCursorTo(CyclePoint, CyclePoint to, bool) override {
+        cursor_ = to;  // the loot clicks only with the cursor on the bobber
+        Act("move");
+        Checkpoint("move");
+    }
     void LeftClick() override { Act("click"); }
     void PressLootKey(int, int) override {
         Act("loot");
@@ -118,7 +122,10 @@ public:
     uintptr_t GetForegroundWindow() override { return 1; }
     uintptr_t GameWindow() override { return 2; }
     void GiveForegroundTo(uintptr_t) override { Act("foreground"); }
-    void SetCursorPos(CyclePoint) override { Act("cursor"); }
+    void SetCursorPos(CyclePoint p) override {
+        cursor_ = p;
+        Act("cursor");
+    }
     std::wstring GetControlText(int id) override { return texts_[id]; }
     void SetControlText(int id, const std::wstring& t) override {
         texts_[id] = t;
@@ -152,6 +159,7 @@ private:
     HANDLE arrived_;
     bool signalled_ = false;
     uint32_t now_ = 0;
+    CyclePoint cursor_{1, 1};  // the worker's own: only the worker moves and reads it
     std::map<int, std::wstring> texts_;
 };
 
