@@ -168,6 +168,11 @@ public:
     static constexpr uint32_t kGoneMs = 100;
     // Spots smaller than this many pixels are flicker of the water, not a bobber.
     static constexpr int kMinSpotPixels = 4;
+    // A side of the spot whose outermost row (column) is at least this share of its widest is cut
+    // straight (by the water or the window's edge), not the bobber's round rim.
+    static constexpr double kChordShare = 0.8;
+    // At most this many pieces of one bobber cut apart by bands of water.
+    static constexpr int kMaxPieces = 4;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -202,12 +207,14 @@ private:
         cv::Point2d centre;
         int pixels = 0;
         int edge[4] = {0, 0, 0, 0};          // left, top, right, bottom (pixels)
-        bool cut[4] = {false, false, false, false};  // that side lies on the window's edge
+        bool cut[4] = {false, false, false, false};  // that side lies on the window's edge or is a chord
+        bool chord[4] = {false, false, false, false};  // that side is cut straight (by the water)
     };
 
     // Our spot: the component nearest to `near`; false when the mask has none big enough.
     static bool FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot);
     cv::Point2d Place(const Spot& s) const;
+    void LearnSides(const Spot& spot);
     double Outside(cv::Point2d p) const;
     double Speed(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
@@ -243,6 +250,8 @@ private:
     double stepEnvelope_[kAxes] = {};
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
+    double spanSum_[2] = {0, 0};         // the spot's span between two rims shown whole, while learning
+    int spanN_[2] = {0, 0};
     bool missing_ = false;
     uint32_t missingSince_ = 0;
     bool cued_ = false;
@@ -256,6 +265,8 @@ private:
     cv::Point2d pendingFrom_;
     cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
     int lastPixels_ = 0;
+    bool hasPlace_ = false;        // where our bobber was last seen, for a spot that shows no rim
+    cv::Point2d lastPlace_;
     bool hasPicture_ = false;      // the place of the picture the last passes saw, while our spot
     cv::Point2d pictureAt_;        // was seen on every pass since
     Sample ring_[kRing];
