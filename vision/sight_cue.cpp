@@ -233,10 +233,12 @@ double SightCue::MoveShare(cv::Point2d d, int scale) const {
         // longer window's envelope is at least that, so it need not have seen the rest's every
         // swing to know its pace.
         double extent = envelope_[scale][k];
-        if (scale > 0)
+        const bool settling = kMoveWindowMs[scale] == kSettleWindowMs;
+        if (scale > 0 && !settling)
             extent = std::max(extent, double(kMoveWindowMs[scale]) / kMoveWindowMs[scale - 1] *
                                           envelope_[scale - 1][k]);
-        const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * extent);
+        const double limit = settling ? std::max(kSettleFloorR * radius_, kSettleFactor * extent)
+                                      : std::max(kMoveFloorR * radius_, kMoveFactor * extent);
         most = std::max(most, along / limit);
     }
     return most;
@@ -367,7 +369,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
-        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true};
+        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true, true};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -426,7 +428,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
                     spot.edge[1], spot.edge[2], spot.edge[3], spot.cut[0], spot.cut[1], spot.cut[2], spot.cut[3], restMin_.y, restMax_.y);
 #endif
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
+    // The settling's window holds few of the rest's own in the first seconds (a slow swell turns
+    // back only after a second or two): it is judged once the rest has been seen for kSettleMs and
+    // kSettleWindows of it more; until then the rest's displacements in it teach it.
+    const bool settleKnown = tickMs - firstTick_ >= kSettleMs + kSettleWindows * kSettleWindowMs;
     for (int k = 0; k < kMoveScales; ++k) {
+        if (kMoveWindowMs[k] == kSettleWindowMs && !settleKnown) continue;
         const double share = pass.hasMove[k] ? MoveShare(pass.move[k], k) : 0;
         if (share > r.moveShare) {
             r.moveShare = share;
@@ -498,9 +505,22 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
         for (int k = 0; k < kMoveScales; ++k)
-            if (s.hasMove[k]) TeachMove(s.move[k], k);
+            if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
+    }
+    // A slow departure is still building for as long as the settling's window: a pass teaches
+    // that window's envelope only once that long has passed after it without a cue, or a bobber
+    // that sinks a pixel at a time would teach the rest each pixel before the next.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.settleTaught) continue;
+        if (tickMs - s.tick < kSettleWindowMs) break;
+        s.settleTaught = true;
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        if (!s.calm) continue;
+        for (int k = 0; k < kMoveScales; ++k)
+            if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
     }
     return r;
 }

@@ -134,11 +134,20 @@ public:
     // ... and a second window twice as long, with an envelope of its own: a bite that pulls the
     // bobber smoothly a few pixels over 150 ms, a direction the rest never takes, goes farther
     // than the rest's envelope in the longer window, while each 80 ms of it stays near the floor.
-    static constexpr int kMoveScales = 2;
-    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs};
+    // ... and a third as long as a settling (a bobber that sinks a pixel at a time and stays
+    // lower), against the rest's own displacement in as long: its drift, the swing of its rocking.
+    // Over so long a rocking's steps no longer add up (it has turned back by then), so the limit
+    // is kSettleFactor times what the rest itself did, never below kSettleFloorR radii: a drift of
+    // calm water, a pixel every few hundred ms, stays inside it.
+    static constexpr int kMoveScales = 3;
+    static constexpr uint32_t kSettleWindowMs = 400;
+    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, kSettleWindowMs};
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;
+    static constexpr double kSettleFloorR = 0.5;
+    static constexpr double kSettleFactor = 1.5;
+    static constexpr int kSettleWindows = 4;
     // The frame step: where the spot went from the previous picture of the game to this one. The
     // rest's pixel steps come one at a time, and two of one motion's never fall in the same
     // picture, so the limit is kStepFactor times the rest's longest step (plus its step across,
@@ -201,8 +210,9 @@ private:
         bool hasStep;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
+        bool settleTaught;  // ... and into the settling window's envelope, later
     };
-    static constexpr int kRing = 64;
+    static constexpr int kRing = 128;
     struct Spot {
         cv::Point2d centre;
         int pixels = 0;
