@@ -227,18 +227,22 @@ const cv::Point2d& Axis(int k) {
 // radii).
 double SightCue::MoveShare(cv::Point2d d, int scale) const {
     double most = 0;
+    if (kMoveWindowMs[scale] == kSettleWindowMs) {
+        // Over a settling's length the rest's displacement is its drift (a rocking has turned
+        // back by then), and water drifts any way: the limit is its rate in any direction.
+        const double rate = *std::max_element(envelope_[scale], envelope_[scale] + kAxes);
+        return std::hypot(d.x, d.y) / std::max(kSettleFloorR * radius_, kSettleFactor * rate);
+    }
     for (int k = 0; k < kAxes; ++k) {
         const double along = std::fabs(d.dot(Axis(k)));
         // A rest that went so far in the shorter window may go as far again in the next one: the
         // longer window's envelope is at least that, so it need not have seen the rest's every
         // swing to know its pace.
         double extent = envelope_[scale][k];
-        const bool settling = kMoveWindowMs[scale] == kSettleWindowMs;
-        if (scale > 0 && !settling)
+        if (scale > 0)
             extent = std::max(extent, double(kMoveWindowMs[scale]) / kMoveWindowMs[scale - 1] *
                                           envelope_[scale - 1][k]);
-        const double limit = settling ? std::max(kSettleFloorR * radius_, kSettleFactor * extent)
-                                      : std::max(kMoveFloorR * radius_, kMoveFactor * extent);
+        const double limit = std::max(kMoveFloorR * radius_, kMoveFactor * extent);
         most = std::max(most, along / limit);
     }
     return most;
