@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
-#ifdef SIGHT_DIAG
-#include <cstdio>
-#include <cstdlib>
-#endif
 
 bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
     cv::Mat labels, stats, centroids;
@@ -46,7 +42,7 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
         const int gap = std::max(it - b, t - ib) - 1;
         if (gap > std::max(r - l + 1, width(i))) continue;
         const double a = stats.at<int>(i, cv::CC_STAT_AREA);
-        if (nJoined < kMaxPieces) joined[nJoined++] = i;
+        joined[nJoined++] = i;
         several = true;
         pixels += a;
         sum += a * cv::Point2d(centroids.at<double>(i, 0), centroids.at<double>(i, 1));
@@ -77,16 +73,12 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
             if (lab != best && std::find(joined, joined + nJoined, lab) == joined + nJoined) continue;
             widestRow = std::max(widestRow, ++rows[std::min(63, y - t)]);
         }
-    const bool chordL = false, chordR = false;
-    const bool chordT = rows[0] >= kChordShare * widestRow, chordB = rows[std::min(63, b - t)] >= kChordShare * widestRow;
-    spot->chord[0] = chordL;
-    spot->chord[1] = chordT;
-    spot->chord[2] = chordR;
-    spot->chord[3] = chordB;
-    spot->cut[0] = l == 0 || chordL;
-    spot->cut[1] = t == 0 || chordT;
-    spot->cut[2] = r == mask.cols - 1 || chordR;
-    spot->cut[3] = b == mask.rows - 1 || chordB;
+    spot->chord[1] = rows[0] >= kChordShare * widestRow;
+    spot->chord[3] = rows[std::min(63, b - t)] >= kChordShare * widestRow;
+    spot->cut[0] = l == 0;
+    spot->cut[1] = t == 0 || spot->chord[1];
+    spot->cut[2] = r == mask.cols - 1;
+    spot->cut[3] = b == mask.rows - 1 || spot->chord[3];
     return true;
 }
 
@@ -423,14 +415,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
     // This pass as the ring will keep it (whether it was calm is known further down).
-    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false};
+    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false, false};
     Moves(tickMs, &pass);
     const bool newPicture = Picture(spot, &pass);
-#ifdef SIGHT_DIAG
-    if (newPicture && getenv("SIGHT_TRACE"))
-        std::printf("  %u at %.2f,%.2f px %d edges %d %d %d %d cut %d%d%d%d rest %.1f..%.1f\n", tickMs, at.x, at.y, pixels, spot.edge[0],
-                    spot.edge[1], spot.edge[2], spot.edge[3], spot.cut[0], spot.cut[1], spot.cut[2], spot.cut[3], restMin_.y, restMax_.y);
-#endif
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
     // The settling's window holds few of the rest's own in the first seconds (a slow swell turns
     // back only after a second or two): it is judged once the rest has been seen for kSettleMs and

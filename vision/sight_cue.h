@@ -70,9 +70,18 @@
 //     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
 //     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
 //     they scale with the zoom;
-//   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
-//     along that axis is the side it shows whole plus that side's distance from the centre at
-//     rest, since the centre of a cut spot moves only part of the way.
+//   - where the window cuts the spot on one side (a big bobber near the patch's edge), or the water
+//     does (a band of ripples over part of the bobber: a top or bottom row as wide as the spot, where
+//     a round rim is short), its place along that axis is the side it shows whole plus that side's
+//     distance from the centre, since the centre of a cut spot moves only part of the way; a spot
+//     cut on both sides stays where it was last seen, as near as its cut sides allow. A band across
+//     the middle leaves pieces one above the other in the same columns: they are one spot, its
+//     centre midway between the rims they show. The radius is at least half the span between two
+//     rims shown whole, as the water hides area, not span;
+//   - a slow departure (a bobber that sinks a pixel at a time and stays lower) is judged in a
+//     window as long as a settling (kSettleWindowMs) against the rest's own drift in as long, in
+//     any direction, once the rest has been seen long enough to know it, and a pass teaches that
+//     window only once as long has passed after it without a cue.
 // Light changes move a spot's edges, not its centre, so they stay quiet; waves and glints have
 // not the bobber's colour.
 //
@@ -177,8 +186,8 @@ public:
     static constexpr uint32_t kGoneMs = 100;
     // Spots smaller than this many pixels are flicker of the water, not a bobber.
     static constexpr int kMinSpotPixels = 4;
-    // A side of the spot whose outermost row (column) is at least this share of its widest is cut
-    // straight (by the water or the window's edge), not the bobber's round rim.
+    // A top or bottom row of the spot at least this share of its widest row is the water's level
+    // edge, not the bobber's round rim.
     static constexpr double kChordShare = 0.8;
     // At most this many pieces of one bobber cut apart by bands of water.
     static constexpr int kMaxPieces = 4;
@@ -218,7 +227,7 @@ private:
         int pixels = 0;
         int edge[4] = {0, 0, 0, 0};          // left, top, right, bottom (pixels)
         bool cut[4] = {false, false, false, false};  // that side lies on the window's edge or is a chord
-        bool chord[4] = {false, false, false, false};  // that side is cut straight (by the water)
+        bool chord[4] = {false, false, false, false};  // that side is the water's level edge (top, bottom)
     };
 
     // Our spot: the component nearest to `near`; false when the mask has none big enough.

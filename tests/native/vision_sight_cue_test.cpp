@@ -442,7 +442,9 @@ TEST(SightCue, ABobberPartlyHiddenByABandOfWaterRocksQuietlyAndItsPlungeIsSeen) 
         }
         EXPECT_EQ(0, cues) << "passes with a cue at rest";
         EXPECT_EQ(0, gone) << "passes with our bobber gone at rest";
-        if (c.plunge) EXPECT_TRUE(seen) << "the plunge";
+        if (c.plunge) {
+            EXPECT_TRUE(seen) << "the plunge";
+        }
     }
 }
 
