@@ -63,8 +63,7 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
     // A side is cut where the window ends, or where the water hides the rest of the bobber. The
     // water's surface lies level, so it cuts the bobber along a row: a rim is round, its top and
     // bottom rows short against the spot's widest, while the water leaves a straight edge as wide
-    // there as the spot is. (Rain and glints that shave a rim leave no such row for long; the
-    // sides are the window's alone.)
+    // there as the spot is. (The left and right sides are the window's alone.)
     int rows[64] = {};
     int widestRow = 0;
     for (int y = t; y <= b; ++y)
@@ -73,8 +72,15 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
             if (lab != best && std::find(joined, joined + nJoined, lab) == joined + nJoined) continue;
             widestRow = std::max(widestRow, ++rows[std::min(63, y - t)]);
         }
-    spot->chord[1] = rows[0] >= kChordShare * widestRow;
-    spot->chord[3] = rows[std::min(63, b - t)] >= kChordShare * widestRow;
+    // A round bobber the water cuts is less tall than wide by more than a rim's row: a rim that a
+    // raindrop shaved is not.
+    // A water line low on the bobber cuts it where it narrows: that row is still much wider than
+    // the round rim it shows at the other end.
+    const bool shorter = b - t + 1 <= widestRow - 2;
+    const int topRow = rows[0], bottomRow = rows[std::min(63, b - t)];
+    auto straight = [&](int row, int other) { return row >= kChordShare * widestRow || row >= 2 * other; };
+    spot->chord[1] = shorter && straight(topRow, bottomRow);
+    spot->chord[3] = shorter && straight(bottomRow, topRow);
     spot->cut[0] = l == 0;
     spot->cut[1] = t == 0 || spot->chord[1];
     spot->cut[2] = r == mask.cols - 1;
@@ -109,11 +115,11 @@ cv::Point2d SightCue::Place(const Spot& s) const {
         if (sideN_[whole] > 0) {
             d = sideSum_[whole] / sideN_[whole];
         } else {
-            // Not yet seen whole along this axis: a bobber is round, as far from its rim as it is
-            // across the other way, when it shows that way whole.
+            // Not yet seen whole along this axis: a bobber is round, as far from its rim as half
+            // the widest it has shown across the other way.
             const int across = 1 - axis;
-            if (s.cut[across] || s.cut[across + 2]) continue;
-            d = (s.edge[across + 2] - s.edge[across]) / 2.0;
+            if (widest_[across] <= 0) continue;
+            d = widest_[across] / 2.0;
         }
         v = s.edge[whole] + (whole == lo ? 1 : -1) * d;
     }
@@ -124,6 +130,9 @@ cv::Point2d SightCue::Place(const Spot& s) const {
 // as well, the centre is no measure of it. The bobber's size is no motion, so every clean pass
 // teaches it.
 void SightCue::LearnSides(const Spot& spot) {
+    for (int axis = 0; axis < 2; ++axis)
+        if (!spot.cut[axis] && !spot.cut[axis + 2])
+            widest_[axis] = std::max(widest_[axis], spot.edge[axis + 2] - spot.edge[axis]);
     for (int k = 0; k < 4; ++k) {
         if (spot.cut[k] || spot.chord[(k + 2) % 4]) continue;
         const double c = k % 2 == 0 ? spot.centre.x : spot.centre.y;

@@ -269,6 +269,7 @@ private:
     double stepEnvelope_[kAxes] = {};
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
+    int widest_[2] = {0, 0};             // the widest span between two rims shown whole, per axis
     double spanSum_[2] = {0, 0};         // the spot's span between two rims shown whole, while learning
     int spanN_[2] = {0, 0};
     bool missing_ = false;
