@@ -19,35 +19,126 @@ bool SightCue::FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot) {
         }
     }
     if (best < 0) return false;
-    spot->centre = cv::Point2d(centroids.at<double>(best, 0), centroids.at<double>(best, 1));
-    spot->pixels = stats.at<int>(best, cv::CC_STAT_AREA);
-    const int l = stats.at<int>(best, cv::CC_STAT_LEFT), t = stats.at<int>(best, cv::CC_STAT_TOP);
-    const int r = l + stats.at<int>(best, cv::CC_STAT_WIDTH) - 1, b = t + stats.at<int>(best, cv::CC_STAT_HEIGHT) - 1;
+    auto left = [&](int i) { return stats.at<int>(i, cv::CC_STAT_LEFT); };
+    auto top = [&](int i) { return stats.at<int>(i, cv::CC_STAT_TOP); };
+    auto width = [&](int i) { return stats.at<int>(i, cv::CC_STAT_WIDTH); };
+    auto height = [&](int i) { return stats.at<int>(i, cv::CC_STAT_HEIGHT); };
+    int l = left(best), t = top(best);
+    int r = l + width(best) - 1, b = t + height(best) - 1;
+    double pixels = stats.at<int>(best, cv::CC_STAT_AREA);
+    cv::Point2d sum = pixels * cv::Point2d(centroids.at<double>(best, 0), centroids.at<double>(best, 1));
+    int joined[kMaxPieces];
+    int nJoined = 0;
+    bool several = false;
+    // A band of water across the bobber (a ripple, a wave's crest) cuts it into pieces that lie one
+    // above the other: the pieces of one bobber span the same columns, and the water between them
+    // is narrower than the bobber is wide. Another angler's bobber lies beside ours, not in its
+    // columns; one that did would make a spot much larger than ours at rest, no clean reading.
+    for (int i = 1; i < n; ++i) {
+        if (i == best || stats.at<int>(i, cv::CC_STAT_AREA) < kMinSpotPixels || nJoined == kMaxPieces) continue;
+        const int il = left(i), ir = il + width(i) - 1, it = top(i), ib = it + height(i) - 1;
+        const int shared = std::min(r, ir) - std::max(l, il) + 1;
+        if (2 * shared < std::min(r - l + 1, width(i))) continue;
+        const int gap = std::max(it - b, t - ib) - 1;
+        if (gap > std::max(r - l + 1, width(i))) continue;
+        const double a = stats.at<int>(i, cv::CC_STAT_AREA);
+        joined[nJoined++] = i;
+        several = true;
+        pixels += a;
+        sum += a * cv::Point2d(centroids.at<double>(i, 0), centroids.at<double>(i, 1));
+        l = std::min(l, il);
+        r = std::max(r, ir);
+        t = std::min(t, it);
+        b = std::max(b, ib);
+    }
+    spot->centre = sum / pixels;
+    // Pieces have lost the bobber's middle to the water, so their centre of mass leans to the larger
+    // piece; the rims they show span the bobber.
+    if (several) spot->centre = cv::Point2d((l + r) / 2.0, (t + b) / 2.0);
+    spot->pixels = int(pixels);
     spot->edge[0] = l;
     spot->edge[1] = t;
     spot->edge[2] = r;
     spot->edge[3] = b;
+    // A side is cut where the window ends, or where the water hides the rest of the bobber. The
+    // water's surface lies level, so it cuts the bobber along a row: a rim is round, its top and
+    // bottom rows short against the spot's widest, while the water leaves a straight edge as wide
+    // there as the spot is. (The left and right sides are the window's alone.)
+    int rows[64] = {};
+    int widestRow = 0;
+    for (int y = t; y <= b; ++y)
+        for (int x = l; x <= r; ++x) {
+            const int lab = labels.at<int>(y, x);
+            if (lab != best && std::find(joined, joined + nJoined, lab) == joined + nJoined) continue;
+            widestRow = std::max(widestRow, ++rows[std::min(63, y - t)]);
+        }
+    // A round bobber the water cuts is less tall than wide by more than a rim's row: a rim that a
+    // raindrop shaved is not.
+    // A water line low on the bobber cuts it where it narrows: that row is still much wider than
+    // the round rim it shows at the other end.
+    const bool shorter = b - t + 1 <= widestRow - 2;
+    const int topRow = rows[0], bottomRow = rows[std::min(63, b - t)];
+    auto straight = [&](int row, int other) { return row >= kChordShare * widestRow || row >= 2 * other; };
+    spot->chord[1] = shorter && straight(topRow, bottomRow);
+    spot->chord[3] = shorter && straight(bottomRow, topRow);
     spot->cut[0] = l == 0;
-    spot->cut[1] = t == 0;
+    spot->cut[1] = t == 0 || spot->chord[1];
     spot->cut[2] = r == mask.cols - 1;
-    spot->cut[3] = b == mask.rows - 1;
+    spot->cut[3] = b == mask.rows - 1 || spot->chord[3];
     return true;
 }
 
-// Where the bobber is: its spot's centre, or, along an axis where the window cuts the spot on one
-// side, the side it shows whole plus that side's distance from the centre at rest (a cut spot's
-// centre moves only part of the way the bobber does).
+// Where the bobber is: its spot's centre, or, along an axis where the window or the water cuts the
+// spot on one side, the side it shows whole plus that side's distance from the centre (a cut spot's
+// centre moves only part of the way the bobber does). A spot the water cuts on both sides along an
+// axis (a sliver between a band and the window's edge) shows no rim there: along that axis the
+// bobber is taken to stand where it was last seen, as near as the cut sides allow.
 cv::Point2d SightCue::Place(const Spot& s) const {
     cv::Point2d p = s.centre;
     for (int axis = 0; axis < 2; ++axis) {
         const int lo = axis, hi = axis + 2;  // left/top, right/bottom
         double& v = axis == 0 ? p.x : p.y;
+        if (s.cut[lo] && s.cut[hi] && (s.chord[lo] || s.chord[hi]) && hasPlace_) {
+            v = axis == 0 ? lastPlace_.x : lastPlace_.y;
+            // ... unless what it shows rules that out: a rim hidden beyond a cut side lies beyond
+            // it, so the bobber is at least that side's distance short of the cut.
+            if (sideN_[lo] > 0 && sideN_[hi] > 0) {
+                const double most = s.edge[lo] + sideSum_[lo] / sideN_[lo];
+                const double least = s.edge[hi] - sideSum_[hi] / sideN_[hi];
+                v = least <= most ? std::clamp(v, least, most) : (least + most) / 2;
+            }
+            continue;
+        }
         if (s.cut[lo] == s.cut[hi]) continue;
         const int whole = s.cut[lo] ? hi : lo;
-        if (sideN_[whole] == 0) continue;
-        v = s.edge[whole] + (whole == lo ? 1 : -1) * sideSum_[whole] / sideN_[whole];
+        double d = 0;
+        if (sideN_[whole] > 0) {
+            d = sideSum_[whole] / sideN_[whole];
+        } else {
+            // Not yet seen whole along this axis: a bobber is round, as far from its rim as half
+            // the widest it has shown across the other way.
+            const int across = 1 - axis;
+            if (widest_[across] <= 0) continue;
+            d = widest_[across] / 2.0;
+        }
+        v = s.edge[whole] + (whole == lo ? 1 : -1) * d;
     }
     return p;
+}
+
+// How far each side shown whole lies from the spot's centre: when the water hides the other side
+// as well, the centre is no measure of it. The bobber's size is no motion, so every clean pass
+// teaches it.
+void SightCue::LearnSides(const Spot& spot) {
+    for (int axis = 0; axis < 2; ++axis)
+        if (!spot.cut[axis] && !spot.cut[axis + 2])
+            widest_[axis] = std::max(widest_[axis], spot.edge[axis + 2] - spot.edge[axis]);
+    for (int k = 0; k < 4; ++k) {
+        if (spot.cut[k] || spot.chord[(k + 2) % 4]) continue;
+        const double c = k % 2 == 0 ? spot.centre.x : spot.centre.y;
+        sideSum_[k] += k < 2 ? c - spot.edge[k] : spot.edge[k] - c;
+        ++sideN_[k];
+    }
 }
 
 double SightCue::Outside(cv::Point2d p) const {
@@ -137,6 +228,12 @@ const cv::Point2d& Axis(int k) {
 // radii).
 double SightCue::MoveShare(cv::Point2d d, int scale) const {
     double most = 0;
+    if (kMoveWindowMs[scale] == kSettleWindowMs) {
+        // Over a settling's length the rest's displacement is its drift (a rocking has turned
+        // back by then), and water drifts any way: the limit is its rate in any direction.
+        const double rate = *std::max_element(envelope_[scale], envelope_[scale] + kAxes);
+        return std::hypot(d.x, d.y) / std::max(kSettleFloorR * radius_, kSettleFactor * rate);
+    }
     for (int k = 0; k < kAxes; ++k) {
         const double along = std::fabs(d.dot(Axis(k)));
         // A rest that went so far in the shorter window may go as far again in the next one: the
@@ -265,18 +362,19 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
             return r;
         }
         missing_ = false;
-        // How far each side the window shows whole lies from the centre at rest.
-        for (int k = 0; k < 4; ++k) {
-            if (spot.cut[k]) continue;
-            const double c = k % 2 == 0 ? spot.centre.x : spot.centre.y;
-            sideSum_[k] += k < 2 ? c - spot.edge[k] : spot.edge[k] - c;
-            ++sideN_[k];
+        LearnSides(spot);
+        for (int axis = 0; axis < 2; ++axis) {
+            if (spot.cut[axis] || spot.cut[axis + 2]) continue;
+            spanSum_[axis] += spot.edge[axis + 2] - spot.edge[axis];
+            ++spanN_[axis];
         }
         const cv::Point2d at = Place(spot);
+        lastPlace_ = at;
+        hasPlace_ = true;
         // The first passes are the rest: every place and every stretch of travel in them.
         const double speed = Speed(tickMs, at);
         restSpeed_ = std::max(restSpeed_, speed);
-        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true};
+        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true, true};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -289,6 +387,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (learnt_ >= kLearnPasses && tickMs - firstTick_ >= kLearnMs) {
             restArea_ = areaSum_ / learnt_;
             radius_ = std::max(1.0, std::sqrt(restArea_ / 3.14159265358979));
+            // Water that hides part of the bobber at rest takes from its area, not from its span
+            // between two rims it shows whole.
+            for (int axis = 0; axis < 2; ++axis)
+                if (spanN_[axis] > 0) radius_ = std::max(radius_, spanSum_[axis] / spanN_[axis] / 2);
             ready_ = true;
         }
         return r;
@@ -307,6 +409,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         cueOn_ = pending_ = hasPicture_ = false;
         return r;
     }
+    LearnSides(spot);
+    lastPlace_ = at;
+    hasPlace_ = true;
 
     const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
@@ -319,11 +424,16 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
     // This pass as the ring will keep it (whether it was calm is known further down).
-    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false};
+    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false, false};
     Moves(tickMs, &pass);
     const bool newPicture = Picture(spot, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
+    // The settling's window holds few of the rest's own in the first seconds (a slow swell turns
+    // back only after a second or two): it is judged once the rest has been seen for kSettleMs and
+    // kSettleWindows of it more; until then the rest's displacements in it teach it.
+    const bool settleKnown = tickMs - firstTick_ >= kSettleMs + kSettleWindows * kSettleWindowMs;
     for (int k = 0; k < kMoveScales; ++k) {
+        if (kMoveWindowMs[k] == kSettleWindowMs && !settleKnown) continue;
         const double share = pass.hasMove[k] ? MoveShare(pass.move[k], k) : 0;
         if (share > r.moveShare) {
             r.moveShare = share;
@@ -395,9 +505,22 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
         for (int k = 0; k < kMoveScales; ++k)
-            if (s.hasMove[k]) TeachMove(s.move[k], k);
+            if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
+    }
+    // A slow departure is still building for as long as the settling's window: a pass teaches
+    // that window's envelope only once that long has passed after it without a cue, or a bobber
+    // that sinks a pixel at a time would teach the rest each pixel before the next.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.settleTaught) continue;
+        if (tickMs - s.tick < kSettleWindowMs) break;
+        s.settleTaught = true;
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        if (!s.calm) continue;
+        for (int k = 0; k < kMoveScales; ++k)
+            if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
     }
     return r;
 }

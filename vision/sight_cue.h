@@ -70,9 +70,18 @@
 //     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
 //     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
 //     they scale with the zoom;
-//   - where the window cuts the spot on one side (a big bobber near the patch's edge), its place
-//     along that axis is the side it shows whole plus that side's distance from the centre at
-//     rest, since the centre of a cut spot moves only part of the way.
+//   - where the window cuts the spot on one side (a big bobber near the patch's edge), or the water
+//     does (a band of ripples over part of the bobber: a top or bottom row as wide as the spot, where
+//     a round rim is short), its place along that axis is the side it shows whole plus that side's
+//     distance from the centre, since the centre of a cut spot moves only part of the way; a spot
+//     cut on both sides stays where it was last seen, as near as its cut sides allow. A band across
+//     the middle leaves pieces one above the other in the same columns: they are one spot, its
+//     centre midway between the rims they show. The radius is at least half the span between two
+//     rims shown whole, as the water hides area, not span;
+//   - a slow departure (a bobber that sinks a pixel at a time and stays lower) is judged in a
+//     window as long as a settling (kSettleWindowMs) against the rest's own drift in as long, in
+//     any direction, once the rest has been seen long enough to know it, and a pass teaches that
+//     window only once as long has passed after it without a cue.
 // Light changes move a spot's edges, not its centre, so they stay quiet; waves and glints have
 // not the bobber's colour.
 //
@@ -134,11 +143,20 @@ public:
     // ... and a second window twice as long, with an envelope of its own: a bite that pulls the
     // bobber smoothly a few pixels over 150 ms, a direction the rest never takes, goes farther
     // than the rest's envelope in the longer window, while each 80 ms of it stays near the floor.
-    static constexpr int kMoveScales = 2;
-    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs};
+    // ... and a third as long as a settling (a bobber that sinks a pixel at a time and stays
+    // lower), against the rest's own displacement in as long: its drift, the swing of its rocking.
+    // Over so long a rocking's steps no longer add up (it has turned back by then), so the limit
+    // is kSettleFactor times what the rest itself did, never below kSettleFloorR radii: a drift of
+    // calm water, a pixel every few hundred ms, stays inside it.
+    static constexpr int kMoveScales = 3;
+    static constexpr uint32_t kSettleWindowMs = 400;
+    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, kSettleWindowMs};
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;
+    static constexpr double kSettleFloorR = 0.5;
+    static constexpr double kSettleFactor = 1.5;
+    static constexpr int kSettleWindows = 4;
     // The frame step: where the spot went from the previous picture of the game to this one. The
     // rest's pixel steps come one at a time, and two of one motion's never fall in the same
     // picture, so the limit is kStepFactor times the rest's longest step (plus its step across,
@@ -168,6 +186,11 @@ public:
     static constexpr uint32_t kGoneMs = 100;
     // Spots smaller than this many pixels are flicker of the water, not a bobber.
     static constexpr int kMinSpotPixels = 4;
+    // A top or bottom row of the spot at least this share of its widest row is the water's level
+    // edge, not the bobber's round rim.
+    static constexpr double kChordShare = 0.8;
+    // At most this many pieces of one bobber cut apart by bands of water.
+    static constexpr int kMaxPieces = 4;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -196,18 +219,21 @@ private:
         bool hasStep;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
+        bool settleTaught;  // ... and into the settling window's envelope, later
     };
-    static constexpr int kRing = 64;
+    static constexpr int kRing = 128;
     struct Spot {
         cv::Point2d centre;
         int pixels = 0;
         int edge[4] = {0, 0, 0, 0};          // left, top, right, bottom (pixels)
-        bool cut[4] = {false, false, false, false};  // that side lies on the window's edge
+        bool cut[4] = {false, false, false, false};  // that side lies on the window's edge or is a chord
+        bool chord[4] = {false, false, false, false};  // that side is the water's level edge (top, bottom)
     };
 
     // Our spot: the component nearest to `near`; false when the mask has none big enough.
     static bool FindSpot(const cv::Mat& mask, cv::Point2d near, Spot* spot);
     cv::Point2d Place(const Spot& s) const;
+    void LearnSides(const Spot& spot);
     double Outside(cv::Point2d p) const;
     double Speed(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
@@ -243,6 +269,9 @@ private:
     double stepEnvelope_[kAxes] = {};
     double sideSum_[4] = {0, 0, 0, 0};  // distances of the spot's sides from its centre at rest
     int sideN_[4] = {0, 0, 0, 0};
+    int widest_[2] = {0, 0};             // the widest span between two rims shown whole, per axis
+    double spanSum_[2] = {0, 0};         // the spot's span between two rims shown whole, while learning
+    int spanN_[2] = {0, 0};
     bool missing_ = false;
     uint32_t missingSince_ = 0;
     bool cued_ = false;
@@ -256,6 +285,8 @@ private:
     cv::Point2d pendingFrom_;
     cv::Point2d lastAt_;           // the spot of the previous pass, to tell a new picture
     int lastPixels_ = 0;
+    bool hasPlace_ = false;        // where our bobber was last seen, for a spot that shows no rim
+    cv::Point2d lastPlace_;
     bool hasPicture_ = false;      // the place of the picture the last passes saw, while our spot
     cv::Point2d pictureAt_;        // was seen on every pass since
     Sample ring_[kRing];

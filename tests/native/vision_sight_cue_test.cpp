@@ -361,6 +361,93 @@ TEST(SightCue, AStillBobberThatLaterDriftsAPixelAtATimeIsNoBite) {
     }
 }
 
+// A bobber that settles lower a pixel every 150 ms, three pixels, and stays there (a sag): each
+// step is a pixel, as a drift's, and its end lies inside the reach's floor, but within as long as a
+// settling it goes farther than the rest ever did. The water under it is calm, or drifts sideways
+// a pixel every 400 ms, to and fro, and that drift alone stays quiet; on calm water the same three
+// pixels down taken a pixel every 400 ms are a drift of the water, quiet as well. (A descent that
+// slow on the drifting water is left out: where its first pixel falls in the picture the drift
+// steps in, the shorter windows see a diagonal the rest never took.) Radii of a small bobber and
+// the pond's own, slow to fast games.
+TEST(SightCue, ABobberThatSettlesLowerIsSeenAndTheWatersDriftIsNot) {
+    struct Case { int radius, fps; bool drifting; uint32_t stepMs; bool cue; };  // stepMs 0: no descent
+    std::vector<Case> cases;
+    for (int radius : {4, 5})
+        for (int fps : {15, 30, 60}) {
+            cases.push_back({radius, fps, false, 150, true});
+            cases.push_back({radius, fps, false, 400, false});
+            cases.push_back({radius, fps, true, 150, true});
+            cases.push_back({radius, fps, true, 0, false});
+        }
+    constexpr int kPixels = 3;
+    constexpr uint32_t kDriftStepMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + ", " + std::to_string(c.fps) + " fps, " +
+                     (c.drifting ? "drifting water" : "calm water") +
+                     (c.stepMs ? ", down a pixel every " + std::to_string(c.stepMs) + " ms" : ", no descent"));
+        const uint32_t frameMs = 1000 / c.fps;
+        // Past the settling and long enough after it for the settling's window to be known.
+        const uint32_t from = SightCue::kSettleMs + 5 * SightCue::kSettleWindowMs + 300;
+        SightCue cue;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < from + kPixels * 400 + 600; t += 5) {
+            const uint32_t picture = t - t % frameMs;
+            // To and fro by a pixel each way, a pixel every kDriftStepMs.
+            const int dx = c.drifting ? kRock[(picture / kDriftStepMs) % 4] : 0;
+            const int dy = picture < from || !c.stepMs ? 0 : std::min<int>(kPixels, int((picture - from) / c.stepMs) + 1);
+            const SightReading r = cue.Observe(Disc(20, c.radius, dx, dy), t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rest is quiet";
+        EXPECT_EQ(c.cue, cued);
+    }
+}
+
+// A band of water across our bobber hides part of it while it rocks two pixels up and down
+// (plain masks: the band's rows are empty). Where the band lies across its middle, the bobber shows
+// as two pieces, one above the band and one below, and at the low point of the rocking the piece
+// above shrinks to its rim and vanishes; where it lies over the lower half, the piece below shows
+// only at the low point. Neither is a bite nor a bobber gone. A plunge of four pixels under the
+// band still departs.
+TEST(SightCue, ABobberPartlyHiddenByABandOfWaterRocksQuietlyAndItsPlungeIsSeen) {
+    struct Case { const char* what; int bandTop, bandRows, fps; bool plunge; };
+    const Case cases[] = {
+        {"a band across the middle, 25 fps", 8, 5, 25, false},
+        {"a band across the middle, 50 fps", 8, 5, 50, false},
+        {"a band over the lower half, 25 fps", 11, 4, 25, false},
+        {"a band over the lower half, 50 fps", 11, 4, 50, false},
+        {"a band across the middle, a plunge", 8, 5, 25, true},
+        {"a band over the lower half, a plunge", 11, 4, 25, true},
+    };
+    constexpr uint32_t kRockMs = 1500, kPlungeAt = 6000, kRunMs = 9000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t frameMs = 1000 / c.fps;
+        SightCue cue;
+        int cues = 0, gone = 0;
+        bool seen = false;
+        for (uint32_t t = 0; t < kRunMs; t += 5) {
+            const uint32_t picture = t - t % frameMs;
+            int dy = int(std::lround(2.2 * std::sin(picture * 2 * 3.14159265358979 / kRockMs)));
+            if (c.plunge && picture >= kPlungeAt) dy += 4;
+            cv::Mat mask = Disc(20, 5, 0, dy);
+            mask.rowRange(c.bandTop, c.bandTop + c.bandRows).setTo(0);
+            const SightReading r = cue.Observe(mask, t);
+            if (c.plunge && t >= kPlungeAt) {
+                seen |= r.cue || r.gone;
+                continue;
+            }
+            cues += r.cue;
+            gone += r.gone;
+        }
+        EXPECT_EQ(0, cues) << "passes with a cue at rest";
+        EXPECT_EQ(0, gone) << "passes with our bobber gone at rest";
+        if (c.plunge) {
+            EXPECT_TRUE(seen) << "the plunge";
+        }
+    }
+}
+
 // What the bite judge relies on, on plain masks: a vanished bobber is `gone` (after kGoneMs, for as
 // long as it stays away) and never a `cue`; another bobber in the window while ours is away is not
 // ours; ours touching another spot is no reading; nothing is gone before our bobber was seen, and
