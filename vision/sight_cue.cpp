@@ -271,8 +271,6 @@ void SightCue::TeachStep(cv::Point2d d) {
     for (int k = 0; k < kAxes; ++k) stepEnvelope_[k] = std::max(stepEnvelope_[k], std::fabs(d.dot(Axis(k))));
 }
 
-double SightCue::LongestStep() const { return *std::max_element(stepEnvelope_, stepEnvelope_ + kAxes); }
-
 // A pass often sees the picture the pass before saw (the game draws more slowly than the passes
 // come). The first pass of a new picture carries the step from the previous picture, when our
 // spot was seen on every pass between them (across a gap the two places are no frame apart).
@@ -415,7 +413,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     lastPlace_ = at;
     hasPlace_ = true;
 
-    const double speedLimit = std::max({kSpeedFloorR * radius_, kRestFactor * restSpeed_, kSpeedSteps * LongestStep()});
+    const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;

@@ -32,8 +32,7 @@
 //   - each pass measures three things against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
-//               largest of kSpeedFloorR radii, kRestFactor times the rest's rhythm and
-//               kSpeedSteps of the rest's longest step between two pictures;
+//               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
 //       move:   where the spot went within the last kMoveMs and within twice that (displacements,
@@ -134,10 +133,6 @@ public:
     // The limits: this many times what the rest showed, never below these floors (in radii).
     static constexpr double kRestFactor = 1.5;
     static constexpr double kSpeedFloorR = 0.55;
-    // The speed's window holds two or three pictures of a slow game, and two of the rest's own
-    // motions (a rocking, a swell) may each step a pixel in consecutive ones: the speed limit is
-    // never below kSpeedSteps of the rest's longest step, as the steps' own limit allows for two.
-    static constexpr double kSpeedSteps = 2.0;
     static constexpr double kReachFloorR = 0.8;
     // The displacement window of the move measure (two frames of a slow game), the directions
     // along which the rest's envelope is kept, and its floor (in radii).
@@ -248,7 +243,6 @@ private:
     double MoveShare(cv::Point2d d, int scale) const;
     double StepShare(cv::Point2d d) const;
     void TeachStep(cv::Point2d d);
-    double LongestStep() const;
     // Whether this pass shows a new picture, and then the step from the previous one to s->step.
     bool Picture(const Spot& spot, Sample* s);
     void TeachMove(cv::Point2d d, int scale);

@@ -288,47 +288,6 @@ TEST(SightCue, ATwoPixelDropBetweenTwoPicturesOfARockingBobber) {
     }
 }
 
-// A small bobber in a slow game rests with two motions of its own: a rocking that steps a pixel up
-// or down every 400 ms and a swell that steps a pixel sideways every 800 ms. While the rest is
-// learnt the swell's steps come 150 ms after the rocking's, so no 120 ms of the rest travels more
-// than a pixel; later they come one picture apart, a path of two pixels within the speed's window,
-// more than one and a half times anything the rest showed and past the speed's floor in radii. Two
-// motions of the rest may step in consecutive pictures: that is no bite. A jitter of two pixels
-// each picture still is.
-TEST(SightCue, TwoMotionsOfTheRestSteppingInConsecutivePicturesAreNoBite) {
-    struct Case { const char* what; int fps; bool jitter; };
-    const Case cases[] = {
-        {"20 fps, the rest", 20, false}, {"25 fps, the rest", 25, false},
-        {"20 fps, a jitter", 20, true},  {"25 fps, a jitter", 25, true},
-    };
-    constexpr uint32_t kRockStepMs = 400, kLearnt = 3200, kJitterAt = 6050;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const uint32_t frameMs = 1000 / c.fps;
-        // The swell's steps: after every second rocking step, 150 ms later while the rest is
-        // learnt, a picture later afterwards.
-        std::vector<uint32_t> swell;
-        for (uint32_t k = 1; k * kRockStepMs < 9000; k += 2)
-            swell.push_back(k * kRockStepMs + (k * kRockStepMs < kLearnt ? 150 : frameMs));
-        auto dxAt = [&](uint32_t picture) {
-            const auto n = std::upper_bound(swell.begin(), swell.end(), picture) - swell.begin();
-            return int(n % 2);
-        };
-        SightCue cue;
-        bool early = false, cued = false;
-        for (uint32_t t = 0; t < 9000; t += 5) {
-            const uint32_t picture = t - t % frameMs;
-            int dx = dxAt(picture);
-            const int dy = kRock[(picture / kRockStepMs) % 4];
-            if (c.jitter && picture >= kJitterAt && picture < kJitterAt + 300) dx += (picture / frameMs) % 2 ? 2 : -2;
-            const SightReading r = cue.Observe(Disc(20, 3, dx, dy), t);
-            (c.jitter && t >= kJitterAt ? cued : early) |= r.cue;
-        }
-        EXPECT_FALSE(early) << "the rest itself";
-        EXPECT_EQ(c.jitter, cued);
-    }
-}
-
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
