@@ -9,8 +9,8 @@
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
 // and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 6 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
-// `--sealed5`, `--sealed6`), and are shaped on since (the default benchmark shows them); set 7 was
-// kept apart while the work on what set 6 showed was done (`bench_sight --sealed7`), and set 8 is
+// `--sealed5`, `--sealed6`, `--sealed7`), and are shaped on since (the default benchmark shows
+// them); set 8 is
 // kept apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
 // trial of motion and water the cue was never shaped on (`bench_sight --sealed8`). A cell (a
 // variant crossed with a bite) belongs to the later of the two sets.
@@ -552,7 +552,8 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.7; l.fps = 45; l.rain = 3; l.glints = 2; })},
         {"ripple band, swell 1 px, 3 s", kSixthSet, R::Rock2, look([](Look& l) {
              l.band = true; l.swellPx = 1; l.swellMs = 3000; l.noiseAmp = 12; })},
-        // Written down before any work on what set 6 showed, and kept apart while it was done.
+        // Kept apart while the work on what set 6 showed was done, measured once after; shaped on
+        // since.
         {"zoom 1.1x, 28 fps, rocking 2 px, 1.3 s", kSeventhSet, R::Still, look([](Look& l) {
              l.zoom = 1.1; l.fps = 28; l.rockPx = 2; l.rockMs = 1300; })},
         {"teal bobber, light 0.75, rough water", kSeventhSet, R::Rock1, look([](Look& l) {
