@@ -594,11 +594,10 @@ FishingCycle::Step FishingCycle::WatchOthersAfterLoot(CycleEnd* end) {
 }
 
 void FishingCycle::NoteAnglerAway(uint32_t ms) {
-    awaySeen_[static_cast<size_t>(awaySeenCount_ % kAnglerHoldMemory)] = ms;
-    ++awaySeenCount_;
-    if (awaySeenCount_ >= 2 * kAnglerHoldMemory) awaySeenCount_ -= kAnglerHoldMemory;  // never overflows
-    const int n = std::min(awaySeenCount_, kAnglerHoldMemory);
-    const uint32_t longest = *std::max_element(awaySeen_.begin(), awaySeen_.begin() + n);
+    awaySeen_[static_cast<size_t>(awaySeenNext_)] = ms;
+    awaySeenNext_ = (awaySeenNext_ + 1) % kAnglerHoldMemory;
+    // Places not filled yet hold 0, which the floor below outweighs anyway.
+    const uint32_t longest = *std::max_element(awaySeen_.begin(), awaySeen_.end());
     const uint64_t bound = uint64_t{longest} + kAnglerHoldMargin;
     anglerHoldMs_ = static_cast<uint32_t>(std::clamp<uint64_t>(bound, kAnglerHoldMs, kAnglerHoldMaxMs));
 }

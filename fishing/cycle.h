@@ -266,7 +266,8 @@ private:
     // until it is had) and brings the game to the front.
     enum class GestureStart { Ready, Busy, Stopped };
     GestureStart BeginGesture(std::optional<HeldInput>& held, uint32_t waitMs, bool patient);
-    // A bite whose loot could not have the input lock in time: the fish is given up.
+    // A bite whose loot could not have the input lock in time, or whose cursor could not be put
+    // on the bobber: the fish is given up.
     Step LootGivenUp(CycleEnd* end);
     Step AwaitCursorOn(CyclePoint target, bool* there, CycleEnd* end);
     Step WatchOthersAfterLoot(CycleEnd* end);
@@ -298,7 +299,7 @@ private:
     uint32_t anglerHoldMs_ = kAnglerHoldMs;
     uint32_t heldOutMs_ = 0;
     std::array<uint32_t, kAnglerHoldMemory> awaySeen_{};  // the last waits' lengths, as shown
-    int awaySeenCount_ = 0;
+    int awaySeenNext_ = 0;
     void NoteAnglerAway(uint32_t ms);
     // The pause after our last loot saw another angler's bobber biting, first at this tick.
     bool otherBiting_ = false;
