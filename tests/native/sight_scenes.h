@@ -7,12 +7,13 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 6 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 7 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
 // `--sealed5`, `--sealed6`, `--sealed7`), and are shaped on since (the default benchmark shows
-// them); set 8 is
-// kept apart now: neither the table test nor the default benchmark looks at it, so it stays a fair
-// trial of motion and water the cue was never shaped on (`bench_sight --sealed8`). A cell (a
+// them); set 8 is kept apart while the work on what set 7 showed is done (`--sealed8`), and set 9
+// is kept apart now, written down before set 8 was measured: neither the table test nor the
+// default benchmark looks at them, so they stay fair trials of motion and water the cue was never
+// shaped on (`bench_sight --sealed9`). A cell (a
 // variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
@@ -87,7 +88,7 @@ constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
-              kSeventhSet = 7, kSealedSet = 8;
+              kSeventhSet = 7, kEighthSet = 8, kSealedSet = 9;
 
 struct Variant {
     const char* name;
@@ -99,7 +100,8 @@ struct Variant {
 // How a bite shows: the pond's four styles and motions of the scenes' own.
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
-                  Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap };
+                  Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap,
+                  Nod, Lean, Pulse, HalfSink };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -141,10 +143,14 @@ inline std::vector<BiteKind> Bites() {
         {"zigzag", Bite::ZigZag, kSeventhSet, -1},   // 2 px left, 2 px right, back: 50 ms each
         {"creep", Bite::Creep, kSeventhSet, -1},     // up and left a pixel every 100 ms, 3 px, then back at once
         {"tremble", Bite::Tremble, kSeventhSet, -1}, // 1 px up and back every 25 ms for 0.6 s
-        {"quiver", Bite::Quiver, kSealedSet, -1},    // 1 px right and back every 50 ms for 0.4 s
-        {"bump", Bite::Bump, kSealedSet, -1},        // up 2 px over 40 ms, to 1 px below over 80 ms, back over 120 ms
-        {"settle", Bite::Settle, kSealedSet, -1},    // down a pixel every 200 ms, 2 px, and stays
-        {"snap", Bite::Snap, kSealedSet, -1},        // 3 px right in one frame, back in one frame 60 ms later
+        {"quiver", Bite::Quiver, kEighthSet, -1},    // 1 px right and back every 50 ms for 0.4 s
+        {"bump", Bite::Bump, kEighthSet, -1},        // up 2 px over 40 ms, to 1 px below over 80 ms, back over 120 ms
+        {"settle", Bite::Settle, kEighthSet, -1},    // down a pixel every 200 ms, 2 px, and stays
+        {"snap", Bite::Snap, kEighthSet, -1},        // 3 px right in one frame, back in one frame 60 ms later
+        {"nod", Bite::Nod, kSealedSet, -1},          // 1 px down for 100 ms, 1 px up for 100 ms, twice
+        {"lean", Bite::Lean, kSealedSet, -1},        // 1.5 px right over 200 ms, held 300 ms, back over 200 ms
+        {"pulse", Bite::Pulse, kSealedSet, -1},      // up 1 px for 50 ms every 150 ms, four times
+        {"halfsink", Bite::HalfSink, kSealedSet, -1}, // a quarter narrower (half its area), 1 px lower over 200 ms, stays
     };
 }
 
@@ -403,6 +409,23 @@ private:
             case Bite::Snap:
                 if (s < 60) o.dx += 3 * z;
                 break;
+            case Bite::Nod:
+                if (s < 400) o.dy += ((s / 100) % 2 == 0 ? 1 : -1) * z;
+                break;
+            case Bite::Lean: {
+                const double k = s < 200 ? s / 200.0 : s < 500 ? 1 : s < 700 ? 1 - (s - 500) / 200.0 : 0;
+                o.dx += 1.5 * k * z;
+                break;
+            }
+            case Bite::Pulse:
+                if (s < 600 && s % 150 < 50) o.dy -= 1 * z;
+                break;
+            case Bite::HalfSink: {
+                const double k = std::min(1.0, s / 200.0);
+                o.shrink = 0.25 * k;
+                o.dy += 1 * k * z;
+                break;
+            }
             default:
                 break;
         }
@@ -562,18 +585,29 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.65; l.fps = 20; l.swellPx = 1; l.swellMs = 2500; })},
         {"60 fps, flicker 10 %, glints", kSeventhSet, R::Rock1, look([](Look& l) {
              l.fps = 60; l.flicker = 0.10; l.glints = 2; })},
-        // Kept apart (sealed) now: written down before set 7 was measured and before any work on
-        // what it shows.
-        {"zoom 1.35x, 36 fps, rocking 1.5 px, 0.7 s", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart while the work on what set 7 showed was done: written down before set 7 was
+        // measured.
+        {"zoom 1.35x, 36 fps, rocking 1.5 px, 0.7 s", kEighthSet, R::Still, look([](Look& l) {
              l.zoom = 1.35; l.fps = 36; l.rockPx = 1.5; l.rockMs = 700; })},
-        {"lime bobber, light 0.85, rain", kSealedSet, R::Rock2, look([](Look& l) {
+        {"lime bobber, light 0.85, rain", kEighthSet, R::Rock2, look([](Look& l) {
              l.colour = {170, 230, 40}; l.hueL = 30; l.hueH = 48; l.lightFrom = l.lightTo = 0.85; l.rain = 4;
              l.noiseAmp = 12; })},
-        {"zoom 0.75x, 18 fps, drift 2 px, waves", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.75x, 18 fps, drift 2 px, waves", kEighthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.75; l.fps = 18; l.driftPx = 2; l.driftPxPerS = 1.5; l.swellPx = 1; l.swellMs = 2200;
              l.noiseAmp = 12; })},
-        {"ripple band higher, 50 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+        {"ripple band higher, 50 fps, rocking 1 px", kEighthSet, R::Rock1, look([](Look& l) {
              l.band = true; l.bandAtR = -0.15; l.bandPx = 1.5; l.bandMs = 2500; l.fps = 50; })},
+        // Kept apart (sealed) now: written down before set 8 was measured and before any work on
+        // what it shows.
+        {"zoom 0.55x, 30 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.55; l.fps = 30; })},
+        {"10 fps, zoom 1.15x, rocking 1.5 px, 1.5 s", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 10; l.zoom = 1.15; l.rockPx = 1.5; l.rockMs = 1500; })},
+        {"magenta bobber, light 1.15, flicker 6 %", kSealedSet, R::Rock2, look([](Look& l) {
+             l.colour = {220, 40, 160}; l.hueL = 152; l.hueH = 172; l.lightFrom = l.lightTo = 1.15;
+             l.flicker = 0.06; })},
+        {"40 fps, quick swell 1 px, 1.2 s, drift 1 px", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 40; l.swellPx = 1; l.swellMs = 1200; l.driftPx = 1; l.driftPxPerS = 1; l.noiseAmp = 10; })},
     };
 }
 

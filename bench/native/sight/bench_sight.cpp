@@ -6,15 +6,16 @@
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
 // (kept apart until the displacement's second window was built); with --sealed6 set 6's (kept
 // apart until the step between two pictures was built); with --sealed7 set 7's (kept apart while
-// the work on what set 6 showed was done, measured once after); with --sealed8 the cells of set 8, kept apart from all
-// later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md).
+// the work on what set 6 showed was done, measured once after); with --sealed8 set 8's (kept apart
+// while the work on what set 7 showed is done); with --sealed9 the cells of set 9, kept apart from
+// all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md).
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
 // instead of 1.5 to 4.5 s: while the rest is still being learnt or settling, as a game's fish may
 // bite that soon. The landing watch's pictures of the bobber before the find teach the cue its
 // rest first, as in the cycle (--watched MS: for how long, default 1500; 0: the cue learns from
 // the listening passes alone).
-// Usage: bench_sight [--sealed|--sealed3|...|--sealed8] [--early] [--only NAME]
+// Usage: bench_sight [--sealed|--sealed3|...|--sealed9] [--early] [--only NAME]
 //                    [--watched MS] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
@@ -70,21 +71,24 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--sealed5") == 0) lo = hi = sightscenes::kFifthSet;
         else if (std::strcmp(argv[i], "--sealed6") == 0) lo = hi = sightscenes::kSixthSet;
         else if (std::strcmp(argv[i], "--sealed7") == 0) lo = hi = sightscenes::kSeventhSet;
-        else if (std::strcmp(argv[i], "--sealed8") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed8") == 0) lo = hi = sightscenes::kEighthSet;
+        else if (std::strcmp(argv[i], "--sealed9") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
         else {
             // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
             std::fprintf(stderr,
-                         "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6|--sealed7|--sealed8]\n"
+                         "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6|--sealed7|--sealed8\n"
+                         "                    |--sealed9]\n"
                          "                   [--early]\n"
                          "                   [--only NAME] [--watched MS]\n"
                          "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
             return 2;
         }
     }
-    const char* title = lo == sightscenes::kSealedSet   ? "set 8, kept apart"
+    const char* title = lo == sightscenes::kSealedSet   ? "set 9, kept apart"
+                        : lo == sightscenes::kEighthSet ? "set 8, kept apart"
                         : lo == sightscenes::kSeventhSet ? "set 7, measured once while kept apart"
                         : lo == sightscenes::kSixthSet  ? "set 6, measured once while kept apart"
                         : lo == sightscenes::kFifthSet  ? "set 5, measured once while kept apart"
