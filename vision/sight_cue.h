@@ -106,6 +106,8 @@ struct SightReading {
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
     double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
+    int turns = 0;         // how often our spot turned back within the last kRhythmMs
+    double turnsLimit = 0; // their limit (0 while not ready)
     double moveShare = 0;  // the displacements against the rest's envelopes, the larger (1: at its limit)
     double stepShare = 0;  // the step from the previous picture against its limit (1: at it; 0 between pictures)
 };
@@ -191,6 +193,14 @@ public:
     static constexpr double kChordShare = 0.8;
     // At most this many pieces of one bobber cut apart by bands of water.
     static constexpr int kMaxPieces = 4;
+    // The rhythm: how often the bobber turned back (a pixel step against the one before it) within
+    // the last kRhythmMs. A rocking turns once a half period, a flick near a rounding edge is one
+    // back-and-forth; a tremble turns every picture or two. The limit is kRestFactor times the
+    // rest's most turns in as long, never below kTurnsFloor.
+    static constexpr uint32_t kRhythmMs = 500;
+    static constexpr int kTurnsFloor = 3;
+    static constexpr double kTurnPx = 0.8;
+    static constexpr double kTurnCos = -0.5;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -213,6 +223,7 @@ private:
         cv::Point2d at;
         int pixels;
         double speed;
+        int turns;     // the times the spot turned back within kRhythmMs
         cv::Point2d move[kMoveScales];  // the displacement within each window (valid when hasMove)
         bool hasMove[kMoveScales];
         cv::Point2d step;  // from the previous picture to this one (valid when hasStep)
@@ -235,7 +246,13 @@ private:
     cv::Point2d Place(const Spot& s) const;
     void LearnSides(const Spot& spot);
     double Outside(cv::Point2d p) const;
-    double Speed(uint32_t tickMs, cv::Point2d now) const;
+    struct Path {
+        double length = 0;   // pixels
+        double longest = 0;  // its longest step
+        int turns = 0;       // the times it turned back
+    };
+    Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const;
+    int Turns(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
     bool Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const;
     // The displacements of a pass in every window, from its place (s->at) to move / hasMove.
@@ -263,6 +280,7 @@ private:
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
+    int restTurns_ = 0;            // the most it turned back within kRhythmMs at rest
     // The rest's largest displacement within each window along each axis.
     double envelope_[kMoveScales][kAxes] = {};
     // The rest's largest frame step along each axis.
