@@ -250,6 +250,7 @@ private:
         double length = 0;   // pixels
         double longest = 0;  // its longest step
         int turns = 0;       // the times it turned back
+        int steps = 0;       // the steps it counted
     };
     Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const;
     int Turns(uint32_t tickMs, cv::Point2d now) const;
