@@ -292,9 +292,10 @@ TEST(SightCue, ATwoPixelDropBetweenTwoPicturesOfARockingBobber) {
 // every second one (as a game's pictures alias a faster tremble), goes neither farther nor faster
 // than its rocking, and each step is well inside the floors in radii of a large bobber; but it
 // turns back many times within half a second, where the rest turns once a half period. A small
-// bobber's rocking that flicks a pixel back and forth again as it steps (two motions of the rest,
-// each rounded to whole pixels, near a rounding edge) travels a path past the speed's floor, yet
-// it is one back-and-forth of the rest's own steps and stays quiet.
+// rocking bobber that flicks a pixel down and up again between two of its steps (two motions of
+// the rest, each rounded to whole pixels, stepping either way in consecutive pictures near a
+// rounding edge) travels a path past the speed's floor, yet it is one back-and-forth of the rest's
+// own steps and stays quiet.
 TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
     constexpr uint32_t kFrameMs = 40, kRockStepMs = 300;
     struct Case {
@@ -302,7 +303,7 @@ TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
         int radius;
         bool rocking;
         uint32_t trembleFrames;  // pictures up, then as many back (0: no tremble)
-        bool flick;              // the rocking's step flicks back for a picture and on again
+        bool flick;              // a pixel down for one picture between two of the rocking's steps
         bool cue;
     };
     const Case cases[] = {
@@ -311,7 +312,7 @@ TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
         {"a rocking bobber trembling every picture", 7, true, 1, false, true},
         {"a rocking bobber trembling every second picture", 7, true, 2, false, true},
         {"a small rocking bobber goes on", 3, true, 0, false, false},
-        {"a small rocking bobber flicks back once as it steps", 3, true, 0, true, false},
+        {"a small rocking bobber flicks a pixel and back", 3, true, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,8 +328,7 @@ TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
             if (c.trembleFrames > 0 && picture >= from && picture < from + 600 &&
                 (picture - from) / kFrameMs / c.trembleFrames % 2 == 0)
                 dy -= 1;
-            // The step to the middle flicks back to where it came from for one picture.
-            if (c.flick && picture == from + kFrameMs) dy = kRock[(from / kRockStepMs + 3) % 4];
+            if (c.flick && picture == from + 3 * kFrameMs) dy += 1;
             const SightReading r = cue.Observe(Disc(20, c.radius, 0, dy), t);
             (t < from ? early : cued) |= r.cue;
         }
