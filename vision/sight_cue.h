@@ -199,6 +199,9 @@ public:
     // rest's most turns in as long, never below kTurnsFloor.
     static constexpr uint32_t kRhythmMs = 500;
     static constexpr int kTurnsFloor = 3;
+    // Only steps of a pixel count (a rim that rain or a glint cuts for a picture moves the centroid
+    // by less), and a turn goes back by more than 120 degrees (two motions of a swell and a drift
+    // step across each other, not back).
     static constexpr double kTurnPx = 0.8;
     static constexpr double kTurnCos = -0.5;
 
