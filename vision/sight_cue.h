@@ -29,7 +29,7 @@
 //     pictures do not add their noise many times over, and counts only steps of at least
 //     kStillPx: the centroid of a spot whose rim flickers with noise, glints or rain wanders by a
 //     fraction of a pixel without the bobber moving;
-//   - each pass measures three things against limits drawn from that rest:
+//   - each pass measures these against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
@@ -58,13 +58,22 @@
 //               motion, and two of them may step in the same picture: its step across widens
 //               the limit. A single axis is not kept here, since a drift or a swell may take a
 //               first pixel step any way at any time;
+//       rhythm: how often the spot turned back (a pixel step going back on the one before it)
+//               within the last kRhythmMs, against kRestFactor times the most the rest turned in
+//               as long, never below kTurnsFloor. A rocking turns once a half period, and two
+//               motions of the rest rounded to whole pixels flick it a pixel and back now and then;
+//               a tremble of single pixels turns at every step however a game's pictures alias it,
+//               though it goes neither farther nor faster than the rocking. For the same reason a
+//               speed past its limit whose path is one such back-and-forth of two of the rest's own
+//               steps is left to the rhythm;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
 //     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
-//     not one picture's noise. So is a reach beyond kSureFactor times its limit. A smaller reach,
-//     a loss, a step, or a speed and a reach each short of their limits but together past them
-//     (larger and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop):
+//     not one picture's noise. So are a rhythm beyond its own (many turns over several pictures)
+//     and a reach beyond kSureFactor times its limit. A smaller reach, a loss, a step, or a speed
+//     and a reach each short of their limits but together past them (larger and faster at once)
+//     can be one picture's noise (a rim cut by a glint or a raindrop):
 //     such a departure must last a slow game's frame (kStepMs) in every new picture (a reach of at
 //     least kKeepShare of its limit, the area still lost, the spot still kKeepShare of the step's
 //     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
