@@ -162,8 +162,6 @@ SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windo
         if (length < minStep) return;
         if (hasLast && step.dot(last) < kTurnCos * length * std::hypot(last.x, last.y)) ++path.turns;
         path.length += length;
-        ++path.steps;
-        path.longest = std::max(path.longest, length);
         last = step;
         hasLast = true;
         anchor = p;
@@ -434,8 +432,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;
-    const Path shortPath = Travel(tickMs, at, kShortMs, kStillPx);
-    r.speedPx = shortPath.length;
+    r.speedPx = Travel(tickMs, at, kShortMs, kStillPx).length;
     r.reachPx = Outside(at);
     const int recent = RecentPixels(tickMs);
     const double before = std::min(double(recent), restArea_);
@@ -470,12 +467,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.stepShare = pass.hasStep ? StepShare(pass.step) : 0;
     const bool stepped = settled && r.stepShare > 1;
     // Past the limits, not at them: the rest itself may come up to them.
-    // A single back-and-forth of the rest's own steps is the rest: two of its motions, each rounded
-    // to whole pixels, flick the bobber a pixel up and back near a rounding edge. More turns are
-    // the rhythm's to judge, longer steps the speed's.
-    const double restStep = *std::max_element(stepEnvelope_, stepEnvelope_ + kAxes);
-    const bool flick = shortPath.turns == 1 && shortPath.steps == 2 && shortPath.longest <= 1.1 * restStep;
-    const bool fast = r.speedPx > speedLimit && !flick;
+    const bool fast = r.speedPx > speedLimit;
     // Turning back more often than the rest ever did: a rhythm of its own.
     const bool restless = r.turns > r.turnsLimit;
     // Larger and faster at once: each short of its limit, together past them.

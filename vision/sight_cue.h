@@ -63,9 +63,7 @@
 //               as long, never below kTurnsFloor. A rocking turns once a half period, and two
 //               motions of the rest rounded to whole pixels flick it a pixel and back now and then;
 //               a tremble of single pixels turns at every step however a game's pictures alias it,
-//               though it goes neither farther nor faster than the rocking. For the same reason a
-//               speed past its limit whose path is one such back-and-forth of two of the rest's own
-//               steps is left to the rhythm;
+//               though it goes neither farther nor faster than the rocking;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
@@ -260,9 +258,7 @@ private:
     double Outside(cv::Point2d p) const;
     struct Path {
         double length = 0;   // pixels
-        double longest = 0;  // its longest step
         int turns = 0;       // the times it turned back
-        int steps = 0;       // the steps it counted
     };
     Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const;
     int Turns(uint32_t tickMs, cv::Point2d now) const;

@@ -291,28 +291,21 @@ TEST(SightCue, ATwoPixelDropBetweenTwoPicturesOfARockingBobber) {
 // A rhythm of its own: a bobber trembling a pixel up and back, every picture of a 25-fps game or
 // every second one (as a game's pictures alias a faster tremble), goes neither farther nor faster
 // than its rocking, and each step is well inside the floors in radii of a large bobber; but it
-// turns back many times within half a second, where the rest turns once a half period. A small
-// rocking bobber that flicks a pixel down and up again between two of its steps (two motions of
-// the rest, each rounded to whole pixels, stepping either way in consecutive pictures near a
-// rounding edge) travels a path past the speed's floor, yet it is one back-and-forth of the rest's
-// own steps and stays quiet.
-TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
+// turns back many times within half a second, where the rest turns once a half period.
+TEST(SightCue, ATrembleIsSeenByItsRhythm) {
     constexpr uint32_t kFrameMs = 40, kRockStepMs = 300;
     struct Case {
         const char* what;
-        int radius;
         bool rocking;
-        uint32_t trembleFrames;  // pictures up, then as many back (0: no tremble)
-        bool flick;              // a pixel down for one picture between two of the rocking's steps
+        uint32_t trembleFrames;  // pictures up, then as many back (0: none)
         bool cue;
     };
     const Case cases[] = {
-        {"a still bobber trembling every picture", 7, false, 1, false, true},
-        {"a still bobber trembling every second picture", 7, false, 2, false, true},
-        {"a rocking bobber trembling every picture", 7, true, 1, false, true},
-        {"a rocking bobber trembling every second picture", 7, true, 2, false, true},
-        {"a small rocking bobber goes on", 3, true, 0, false, false},
-        {"a small rocking bobber flicks a pixel and back", 3, true, 0, true, false},
+        {"a still bobber trembling every picture", false, 1, true},
+        {"a still bobber trembling every second picture", false, 2, true},
+        {"a rocking bobber trembling every picture", true, 1, true},
+        {"a rocking bobber trembling every second picture", true, 2, true},
+        {"a rocking bobber goes on", true, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,8 +321,7 @@ TEST(SightCue, ATrembleIsSeenByItsRhythmAndAFlickOfTheRockingIsNot) {
             if (c.trembleFrames > 0 && picture >= from && picture < from + 600 &&
                 (picture - from) / kFrameMs / c.trembleFrames % 2 == 0)
                 dy -= 1;
-            if (c.flick && picture == from + 3 * kFrameMs) dy += 1;
-            const SightReading r = cue.Observe(Disc(20, c.radius, 0, dy), t);
+            const SightReading r = cue.Observe(Disc(20, 7, 0, dy), t);
             (t < from ? early : cued) |= r.cue;
         }
         EXPECT_FALSE(early) << "the rest itself is quiet";
