@@ -389,7 +389,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         restSpeed_ = std::max(restSpeed_, speed);
         const int turns = Turns(tickMs, at);
         restTurns_ = std::max(restTurns_, turns);
-        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true};
+        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -440,8 +440,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
     // This pass as the ring will keep it (whether it was calm is known further down).
     r.turns = Turns(tickMs, at);
-    r.turnsLimit = std::max(double(kTurnsFloor), kRestFactor * restTurns_);
-    Sample pass{tickMs, at, pixels, r.speedPx, r.turns, {}, {}, {}, false, false, false, false};
+    r.turnsLimit = std::max({double(kTurnsFloor), kRestFactor * restTurns_, double(restTurns_ + kFlickTurns)});
+    Sample pass{tickMs, at, pixels, r.speedPx, r.turns, {}, {}, {}, false, false, false, false, false};
     Moves(tickMs, &pass);
     const bool newPicture = Picture(spot, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
@@ -523,7 +523,6 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
-        restTurns_ = std::max(restTurns_, s.turns);
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
@@ -541,6 +540,16 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (!s.calm) continue;
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
+    }
+    // The count of turns builds over its whole window: a tremble's first turns, taught as rest
+    // before the count passed its limit, would raise the limit as fast as the tremble turns.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.rhythmTaught) continue;
+        if (tickMs - s.tick < kRhythmMs) break;
+        s.rhythmTaught = true;
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        if (s.calm) restTurns_ = std::max(restTurns_, s.turns);
     }
     return r;
 }

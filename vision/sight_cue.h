@@ -59,11 +59,14 @@
 //               the limit. A single axis is not kept here, since a drift or a swell may take a
 //               first pixel step any way at any time;
 //       rhythm: how often the spot turned back (a pixel step going back on the one before it)
-//               within the last kRhythmMs, against kRestFactor times the most the rest turned in
-//               as long, never below kTurnsFloor. A rocking turns once a half period, and two
-//               motions of the rest rounded to whole pixels flick it a pixel and back now and then;
-//               a tremble of single pixels turns at every step however a game's pictures alias it,
-//               though it goes neither farther nor faster than the rocking;
+//               within the last kRhythmMs, against the larger of kRestFactor times the most the
+//               rest turned in as long and that most plus kFlickTurns, never below kTurnsFloor. A
+//               rocking turns once a half period, and two motions of the rest rounded to whole
+//               pixels flick it a pixel and back now and then (two turns more); a tremble of
+//               single pixels turns at every step however a game's pictures alias it, though it
+//               goes neither farther nor faster than the rocking. A pass teaches the rest's turns
+//               only once kRhythmMs passed after it without a cue: the count builds over that
+//               long, and a tremble's first turns must not raise the limit ahead of it;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
@@ -203,9 +206,13 @@ public:
     // The rhythm: how often the bobber turned back (a pixel step against the one before it) within
     // the last kRhythmMs. A rocking turns once a half period, a flick near a rounding edge is one
     // back-and-forth; a tremble turns every picture or two. The limit is kRestFactor times the
-    // rest's most turns in as long, never below kTurnsFloor.
+    // rest's most turns in as long, or that most and kFlickTurns, never below kTurnsFloor.
     static constexpr uint32_t kRhythmMs = 500;
     static constexpr int kTurnsFloor = 3;
+    // Two motions of the rest rounded to whole pixels flick the bobber a pixel and back now and
+    // then, two turns more than the rest's rhythm: the limit is never below the rest's most turns
+    // and one such flick.
+    static constexpr int kFlickTurns = 2;
     // Only steps of a pixel count (a rim that rain or a glint cuts for a picture moves the centroid
     // by less), and a turn goes back by more than 120 degrees (two motions of a swell and a drift
     // step across each other, not back).
@@ -241,6 +248,7 @@ private:
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
         bool settleTaught;  // ... and into the settling window's envelope, later
+        bool rhythmTaught;  // ... and into the rest's rhythm, later still
     };
     static constexpr int kRing = 128;
     struct Spot {
