@@ -147,25 +147,30 @@ double SightCue::Outside(cv::Point2d p) const {
     return std::hypot(dx, dy);
 }
 
-// The length of the path our spot travelled within the last kShortMs, this pass included: a slow
-// rocking goes one way for a long while, a jitter goes back and forth. The path joins the spot's
-// places kStepMs apart (a frame of a slow game), so a fast game's pictures do not add their noise
-// many times over, and a step counts once the spot stands kStillPx from where the path last
-// counted it, so a centroid that only wanders with the noise of its rim travels nowhere.
-double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
-    cv::Point2d anchor = now;
-    double path = 0;
+// The path our spot travelled within the last windowMs, this pass included: its length, and how
+// often it turned back (a step at more than kTurnCos's angle from the one before it). The path joins the spot's places kStepMs apart (a frame of a slow game), so a fast
+// game's pictures do not add their noise many times over, and a step counts once the spot stands
+// minStep from where the path last counted it, so a centroid that only wanders with the noise of
+// its rim travels nowhere.
+SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const {
+    Path path;
+    cv::Point2d anchor = now, last(0, 0);
+    bool hasLast = false;
     auto join = [&](cv::Point2d p) {
-        const double step = std::hypot(p.x - anchor.x, p.y - anchor.y);
-        if (step < kStillPx) return;
-        path += step;
+        const cv::Point2d step = anchor - p;  // going back in time: the step from p to the anchor
+        const double length = std::hypot(step.x, step.y);
+        if (length < minStep) return;
+        if (hasLast && step.dot(last) < kTurnCos * length * std::hypot(last.x, last.y)) ++path.turns;
+        path.length += length;
+        last = step;
+        hasLast = true;
         anchor = p;
     };
     uint32_t due = tickMs - kStepMs;  // the next place to join, going back in time
     int oldest = -1;                  // the oldest place within the window, joined last
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (tickMs - s.tick > kShortMs) break;
+        if (tickMs - s.tick > windowMs) break;
         oldest = i;
         if (int32_t(s.tick - due) > 0) continue;  // newer than the next place due
         join(s.at);
@@ -174,6 +179,14 @@ double SightCue::Speed(uint32_t tickMs, cv::Point2d now) const {
     }
     if (oldest >= 0) join(ring_[(head_ - 1 - oldest + kRing) % kRing].at);
     return path;
+}
+
+// How often the spot turned back within the last kRhythmMs, counting only steps of kTurnPx: a
+// rocking's pixel steps go one way for a half period, a tremble of single pixels turns at every
+// step however a game's pictures alias it, and a rim that rain or a glint cuts for a picture
+// moves the centroid by less than a pixel.
+int SightCue::Turns(uint32_t tickMs, cv::Point2d now) const {
+    return Travel(tickMs, now, kRhythmMs, kTurnPx).turns;
 }
 
 // The largest area our spot had within the last kLossMs.
@@ -372,9 +385,11 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         lastPlace_ = at;
         hasPlace_ = true;
         // The first passes are the rest: every place and every stretch of travel in them.
-        const double speed = Speed(tickMs, at);
+        const double speed = Travel(tickMs, at, kShortMs, kStillPx).length;
         restSpeed_ = std::max(restSpeed_, speed);
-        Sample s{tickMs, at, pixels, speed, {}, {}, {}, false, true, true, true};
+        const int turns = Turns(tickMs, at);
+        restTurns_ = std::max(restTurns_, turns);
+        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -417,14 +432,16 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;
-    r.speedPx = Speed(tickMs, at);
+    r.speedPx = Travel(tickMs, at, kShortMs, kStillPx).length;
     r.reachPx = Outside(at);
     const int recent = RecentPixels(tickMs);
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
     // This pass as the ring will keep it (whether it was calm is known further down).
-    Sample pass{tickMs, at, pixels, r.speedPx, {}, {}, {}, false, false, false, false};
+    r.turns = Turns(tickMs, at);
+    r.turnsLimit = std::max({double(kTurnsFloor), kRestFactor * restTurns_, double(restTurns_ + kFlickTurns)});
+    Sample pass{tickMs, at, pixels, r.speedPx, r.turns, {}, {}, {}, false, false, false, false, false};
     Moves(tickMs, &pass);
     const bool newPicture = Picture(spot, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
@@ -451,22 +468,24 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const bool stepped = settled && r.stepShare > 1;
     // Past the limits, not at them: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
+    // Turning back more often than the rest ever did: a rhythm of its own.
+    const bool restless = r.turns > r.turnsLimit;
     // Larger and faster at once: each short of its limit, together past them.
     const bool far = r.reachPx > reachLimit || std::hypot(r.speedPx / speedLimit, r.reachPx / reachLimit) > 1;
     // A speed past its limit is a path of whole steps over several pictures, not one picture's
     // noise; a place outside the rest or a lost area can be (a rim cut by a glint or a raindrop),
     // so unless it is far past its limit it waits: every new picture must still show it (a place
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
-    const bool sure = fast || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
+    const bool sure = fast || restless || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
     // A displacement stays while the spot has not gone back to where it set out from (a lift that
     // holds at its height keeps its departure though its last kMoveMs show no travel), a jump
     // while the spot stands away from the picture it jumped from.
     const bool awayFromOrigin =
         pending_ && ((pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare) ||
                      (pendingStepped_ && StepShare(at - pendingFrom_) >= kKeepShare));
-    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast ||
+    const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast || restless ||
                        (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
-    const bool departs = far || loss || fast || moved || stepped;
+    const bool departs = far || loss || fast || restless || moved || stepped;
     // A picture keeps the verdict it had while the passes see it.
     if (sure || (departs && cueOn_)) {
         r.cue = true;
@@ -521,6 +540,16 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (!s.calm) continue;
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
+    }
+    // The count of turns builds over its whole window: a tremble's first turns, taught as rest
+    // before the count passed its limit, would raise the limit as fast as the tremble turns.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.rhythmTaught) continue;
+        if (tickMs - s.tick < kRhythmMs) break;
+        s.rhythmTaught = true;
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        if (s.calm) restTurns_ = std::max(restTurns_, s.turns);
     }
     return r;
 }

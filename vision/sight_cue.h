@@ -29,7 +29,7 @@
 //     pictures do not add their noise many times over, and counts only steps of at least
 //     kStillPx: the centroid of a spot whose rim flickers with noise, glints or rain wanders by a
 //     fraction of a pixel without the bobber moving;
-//   - each pass measures three things against limits drawn from that rest:
+//   - each pass measures these against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
@@ -58,13 +58,23 @@
 //               motion, and two of them may step in the same picture: its step across widens
 //               the limit. A single axis is not kept here, since a drift or a swell may take a
 //               first pixel step any way at any time;
+//       rhythm: how often the spot turned back (a pixel step going back on the one before it)
+//               within the last kRhythmMs, against the larger of kRestFactor times the most the
+//               rest turned in as long and that most plus kFlickTurns, never below kTurnsFloor. A
+//               rocking turns once a half period, and two motions of the rest rounded to whole
+//               pixels flick it a pixel and back now and then (two turns more); a tremble of
+//               single pixels turns at every step however a game's pictures alias it, though it
+//               goes neither farther nor faster than the rocking. A pass teaches the rest's turns
+//               only once kRhythmMs passed after it without a cue: the count builds over that
+//               long, and a tremble's first turns must not raise the limit ahead of it;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim).
 //     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
-//     not one picture's noise. So is a reach beyond kSureFactor times its limit. A smaller reach,
-//     a loss, a step, or a speed and a reach each short of their limits but together past them
-//     (larger and faster at once) can be one picture's noise (a rim cut by a glint or a raindrop):
+//     not one picture's noise. So are a rhythm beyond its own (many turns over several pictures)
+//     and a reach beyond kSureFactor times its limit. A smaller reach, a loss, a step, or a speed
+//     and a reach each short of their limits but together past them (larger and faster at once)
+//     can be one picture's noise (a rim cut by a glint or a raindrop):
 //     such a departure must last a slow game's frame (kStepMs) in every new picture (a reach of at
 //     least kKeepShare of its limit, the area still lost, the spot still kKeepShare of the step's
 //     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
@@ -106,6 +116,8 @@ struct SightReading {
     double reachPx = 0;    // how far our spot stands outside its rest places (pixels)
     double speedLimitPx = 0, reachLimitPx = 0;  // the limits of this pass (0 while not ready)
     double areaShare = 1;  // our spot's area against the smaller of its recent and its rest area
+    int turns = 0;         // how often our spot turned back within the last kRhythmMs
+    double turnsLimit = 0; // their limit (0 while not ready)
     double moveShare = 0;  // the displacements against the rest's envelopes, the larger (1: at its limit)
     double stepShare = 0;  // the step from the previous picture against its limit (1: at it; 0 between pictures)
 };
@@ -191,6 +203,21 @@ public:
     static constexpr double kChordShare = 0.8;
     // At most this many pieces of one bobber cut apart by bands of water.
     static constexpr int kMaxPieces = 4;
+    // The rhythm: how often the bobber turned back (a pixel step against the one before it) within
+    // the last kRhythmMs. A rocking turns once a half period, a flick near a rounding edge is one
+    // back-and-forth; a tremble turns every picture or two. The limit is kRestFactor times the
+    // rest's most turns in as long, or that most and kFlickTurns, never below kTurnsFloor.
+    static constexpr uint32_t kRhythmMs = 500;
+    static constexpr int kTurnsFloor = 3;
+    // Two motions of the rest rounded to whole pixels flick the bobber a pixel and back now and
+    // then, two turns more than the rest's rhythm: the limit is never below the rest's most turns
+    // and one such flick.
+    static constexpr int kFlickTurns = 2;
+    // Only steps of a pixel count (a rim that rain or a glint cuts for a picture moves the centroid
+    // by less), and a turn goes back by more than 120 degrees (two motions of a swell and a drift
+    // step across each other, not back).
+    static constexpr double kTurnPx = 0.8;
+    static constexpr double kTurnCos = -0.5;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -213,6 +240,7 @@ private:
         cv::Point2d at;
         int pixels;
         double speed;
+        int turns;     // the times the spot turned back within kRhythmMs
         cv::Point2d move[kMoveScales];  // the displacement within each window (valid when hasMove)
         bool hasMove[kMoveScales];
         cv::Point2d step;  // from the previous picture to this one (valid when hasStep)
@@ -220,6 +248,7 @@ private:
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
         bool settleTaught;  // ... and into the settling window's envelope, later
+        bool rhythmTaught;  // ... and into the rest's rhythm, later still
     };
     static constexpr int kRing = 128;
     struct Spot {
@@ -235,7 +264,12 @@ private:
     cv::Point2d Place(const Spot& s) const;
     void LearnSides(const Spot& spot);
     double Outside(cv::Point2d p) const;
-    double Speed(uint32_t tickMs, cv::Point2d now) const;
+    struct Path {
+        double length = 0;   // pixels
+        int turns = 0;       // the times it turned back
+    };
+    Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const;
+    int Turns(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
     bool Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const;
     // The displacements of a pass in every window, from its place (s->at) to move / hasMove.
@@ -263,6 +297,7 @@ private:
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
+    int restTurns_ = 0;            // the most it turned back within kRhythmMs at rest
     // The rest's largest displacement within each window along each axis.
     double envelope_[kMoveScales][kAxes] = {};
     // The rest's largest frame step along each axis.

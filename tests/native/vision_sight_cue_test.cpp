@@ -288,6 +288,47 @@ TEST(SightCue, ATwoPixelDropBetweenTwoPicturesOfARockingBobber) {
     }
 }
 
+// A rhythm of its own: a bobber trembling a pixel up and back, every picture of a 25-fps game or
+// every second one (as a game's pictures alias a faster tremble), goes neither farther nor faster
+// than its rocking, and each step is well inside the floors in radii of a large bobber; but it
+// turns back many times within half a second, where the rest turns once a half period.
+TEST(SightCue, ATrembleIsSeenByItsRhythm) {
+    constexpr uint32_t kFrameMs = 40, kRockStepMs = 300;
+    struct Case {
+        const char* what;
+        bool rocking;
+        uint32_t trembleFrames;  // pictures up, then as many back (0: none)
+        bool cue;
+    };
+    const Case cases[] = {
+        {"a still bobber trembling every picture", false, 1, true},
+        {"a still bobber trembling every second picture", false, 2, true},
+        {"a rocking bobber trembling every picture", true, 1, true},
+        {"a rocking bobber trembling every second picture", true, 2, true},
+        {"a rocking bobber goes on", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // After a rocking period and a few of its steps, on a step of the rocking to its middle.
+        const uint32_t from = (SightCue::kSettleMs / (4 * kRockStepMs) + 2) * 4 * kRockStepMs + 2 * kRockStepMs;
+        ASSERT_EQ(0, from % kFrameMs);
+        ASSERT_EQ(0, kRock[(from / kRockStepMs) % 4]);
+        SightCue cue;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < from + 700; t += 5) {
+            const uint32_t picture = t - t % kFrameMs;  // the pass sees the game's latest picture
+            int dy = c.rocking ? kRock[(picture / kRockStepMs) % 4] : 0;
+            if (c.trembleFrames > 0 && picture >= from && picture < from + 600 &&
+                (picture - from) / kFrameMs / c.trembleFrames % 2 == 0)
+                dy -= 1;
+            const SightReading r = cue.Observe(Disc(20, 7, 0, dy), t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rest itself is quiet";
+        EXPECT_EQ(c.cue, cued);
+    }
+}
+
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
