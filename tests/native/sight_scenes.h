@@ -7,13 +7,12 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 7 were each kept apart while
-// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, `--sealed4`,
-// `--sealed5`, `--sealed6`, `--sealed7`), and are shaped on since (the default benchmark shows
-// them); set 8 is kept apart while the work on what set 7 showed is done (`--sealed8`), and set 9
-// is kept apart now, written down before set 8 was measured: neither the table test nor the
-// default benchmark looks at them, so they stay fair trials of motion and water the cue was never
-// shaped on (`bench_sight --sealed9`). A cell (a
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 8 were each kept apart while
+// the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, ...,
+// `--sealed8`), and are shaped on since (the default benchmark shows them); set 9 is kept apart
+// now, written down before set 8 was measured: neither the table test nor the default benchmark
+// looks at it, so it stays a fair trial of motion and water the cue was never shaped on
+// (`bench_sight --sealed9`). A cell (a
 // variant crossed with a bite) belongs to the later of the two sets.
 #include <opencv2/core.hpp>
 
@@ -585,8 +584,8 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.65; l.fps = 20; l.swellPx = 1; l.swellMs = 2500; })},
         {"60 fps, flicker 10 %, glints", kSeventhSet, R::Rock1, look([](Look& l) {
              l.fps = 60; l.flicker = 0.10; l.glints = 2; })},
-        // Kept apart while the work on what set 7 showed was done: written down before set 7 was
-        // measured.
+        // Kept apart while the work on what set 7 showed was done, measured once after; shaped on
+        // since.
         {"zoom 1.35x, 36 fps, rocking 1.5 px, 0.7 s", kEighthSet, R::Still, look([](Look& l) {
              l.zoom = 1.35; l.fps = 36; l.rockPx = 1.5; l.rockMs = 700; })},
         {"lime bobber, light 0.85, rain", kEighthSet, R::Rock2, look([](Look& l) {

@@ -1,13 +1,13 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
 // bite at rest, and what one pass costs. By default the cells the cue was shaped on or that have
-// been opened since (sets 1 to 7); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// been opened since (sets 1 to 8); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
 // (kept apart until the displacement's second window was built); with --sealed6 set 6's (kept
 // apart until the step between two pictures was built); with --sealed7 set 7's (kept apart while
 // the work on what set 6 showed was done, measured once after); with --sealed8 set 8's (kept apart
-// while the work on what set 7 showed is done); with --sealed9 the cells of set 9, kept apart from
+// while the work on what set 7 showed was done, measured once after); with --sealed9 the cells of set 9, kept apart from
 // all later work on the cue (tests/native/sight_scenes.h, HELD_OUT.md).
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
@@ -58,7 +58,7 @@ constexpr int kBiteWindowMs = 2000;
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kSeventhSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kEighthSet;
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         }
     }
     const char* title = lo == sightscenes::kSealedSet   ? "set 9, kept apart"
-                        : lo == sightscenes::kEighthSet ? "set 8, kept apart"
+                        : lo == sightscenes::kEighthSet ? "set 8, measured once while kept apart"
                         : lo == sightscenes::kSeventhSet ? "set 7, measured once while kept apart"
                         : lo == sightscenes::kSixthSet  ? "set 6, measured once while kept apart"
                         : lo == sightscenes::kFifthSet  ? "set 5, measured once while kept apart"
