@@ -148,10 +148,10 @@ double SightCue::Outside(cv::Point2d p) const {
 }
 
 // The path our spot travelled within the last windowMs, this pass included: its length, and how
-// often it turned back (a step at more than kTurnCos's angle from the one before it). The path joins the spot's places kStepMs apart (a frame of a slow game), so a fast
-// game's pictures do not add their noise many times over, and a step counts once the spot stands
-// minStep from where the path last counted it, so a centroid that only wanders with the noise of
-// its rim travels nowhere.
+// often it turned back (a step whose cosine with the one before it is below kTurnCos). The path
+// joins the spot's places kStepMs apart (a frame of a slow game), so a fast game's pictures do not
+// add their noise many times over, and a step counts once the spot stands minStep from where the
+// path last counted it, so a centroid that only wanders with the noise of its rim travels nowhere.
 SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const {
     Path path;
     cv::Point2d anchor = now, last(0, 0);
