@@ -350,6 +350,20 @@ void SightCue::TeachRest(const cv::Mat& mask, uint32_t tickMs) {
     cued_ = false;
 }
 
+template <class Teacher>
+void SightCue::TeachQuiet(uint32_t tickMs, uint32_t afterMs, bool Sample::*done, Teacher teach) {
+    // Oldest first; a pass is taken once, when afterMs have passed after it. A pass a cue
+    // followed, or one that came near the limits, is dropped rather than taught.
+    for (int i = count_ - 1; i >= 0; --i) {
+        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (s.*done) continue;
+        if (tickMs - s.tick < afterMs) break;
+        s.*done = true;
+        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+        if (s.calm) teach(s);
+    }
+}
+
 SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     SightReading r;
     if (mask.empty() || mask.type() != CV_8UC1) return r;
@@ -513,43 +527,25 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     Push(pass);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
-    for (int i = count_ - 1; i >= 0; --i) {
-        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (s.taught) continue;
-        if (tickMs - s.tick < kConfirmMs) break;
-        s.taught = true;
-        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
+    TeachQuiet(tickMs, kConfirmMs, &Sample::taught, [this](const Sample& s) {
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
-        if (!s.calm) continue;
         restSpeed_ = std::max(restSpeed_, s.speed);
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
-    }
+    });
     // A slow departure is still building for as long as the settling's window: a pass teaches
     // that window's envelope only once that long has passed after it without a cue, or a bobber
     // that sinks a pixel at a time would teach the rest each pixel before the next.
-    for (int i = count_ - 1; i >= 0; --i) {
-        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (s.settleTaught) continue;
-        if (tickMs - s.tick < kSettleWindowMs) break;
-        s.settleTaught = true;
-        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
-        if (!s.calm) continue;
+    TeachQuiet(tickMs, kSettleWindowMs, &Sample::settleTaught, [this](const Sample& s) {
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
-    }
+    });
     // The count of turns builds over its whole window: a tremble's first turns, taught as rest
     // before the count passed its limit, would raise the limit as fast as the tremble turns.
-    for (int i = count_ - 1; i >= 0; --i) {
-        Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
-        if (s.rhythmTaught) continue;
-        if (tickMs - s.tick < kRhythmMs) break;
-        s.rhythmTaught = true;
-        if (cued_ && int32_t(lastCue_ - s.tick) >= 0) continue;
-        if (s.calm) restTurns_ = std::max(restTurns_, s.turns);
-    }
+    TeachQuiet(tickMs, kRhythmMs, &Sample::rhythmTaught,
+               [this](const Sample& s) { restTurns_ = std::max(restTurns_, s.turns); });
     return r;
 }

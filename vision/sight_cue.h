@@ -282,6 +282,9 @@ private:
     void TeachMove(cv::Point2d d, int scale);
     void Teach(const Sample& s);
     void Push(const Sample& s);
+    // Hands each calm pass that afterMs passed without a cue to teach, once (its flag: done).
+    template <class Teacher>
+    void TeachQuiet(uint32_t tickMs, uint32_t afterMs, bool Sample::*done, Teacher teach);
     // A pass without our spot: true once it has been away for kGoneMs.
     bool Away(uint32_t tickMs);
 
