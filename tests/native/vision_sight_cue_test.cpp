@@ -329,6 +329,41 @@ TEST(SightCue, ATrembleIsSeenByItsRhythm) {
     }
 }
 
+// A fast game's single picture that catches the rocking's crest a step farther than the rest ever
+// showed, undone by the next picture, is one picture's noise however long its path out and back;
+// the same step held for three pictures (a kick) is a bite.
+TEST(SightCue, OnePictureBeyondTheCrestIsNoBiteThreeAre) {
+    constexpr uint32_t kFrameMs = 27, kRockStepMs = 300;
+    struct Case {
+        const char* what;
+        uint32_t pictures;  // pictures 2 px beyond the crest (0: none)
+        bool cue;
+    };
+    const Case cases[] = {
+        {"the rocking goes on", 0, false},
+        {"one picture 2 px beyond its crest", 1, false},
+        {"three pictures 2 px beyond it", 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Well after the rest settled, a picture in the middle of a crest of the rocking.
+        uint32_t from = (SightCue::kSettleMs / (4 * kRockStepMs) + 2) * 4 * kRockStepMs + kRockStepMs + 100;
+        from += kFrameMs - from % kFrameMs;
+        ASSERT_EQ(1, kRock[(from / kRockStepMs) % 4]);
+        SightCue cue;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < from + 400; t += 5) {
+            const uint32_t picture = t - t % kFrameMs;  // the pass sees the game's latest picture
+            int dy = kRock[(picture / kRockStepMs) % 4];
+            if (picture >= from && picture < from + c.pictures * kFrameMs) dy += 2;
+            const SightReading r = cue.Observe(Disc(20, 7, 0, dy), t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        EXPECT_EQ(c.cue, cued);
+    }
+}
+
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
