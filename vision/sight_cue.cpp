@@ -152,7 +152,8 @@ double SightCue::Outside(cv::Point2d p) const {
 // joins the spot's places kStepMs apart (a frame of a slow game), so a fast game's pictures do not
 // add their noise many times over, and a step counts once the spot stands minStep from where the
 // path last counted it, so a centroid that only wanders with the noise of its rim travels nowhere.
-SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const {
+SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep,
+                                bool skipLone) const {
     Path path;
     cv::Point2d anchor = now, last(0, 0);
     bool hasLast = false;
@@ -171,6 +172,7 @@ SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windo
     for (int i = 0; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
         if (tickMs - s.tick > windowMs) break;
+        if (skipLone && s.lone) continue;
         oldest = i;
         if (int32_t(s.tick - due) > 0) continue;  // newer than the next place due
         join(s.at);
@@ -186,7 +188,43 @@ SightCue::Path SightCue::Travel(uint32_t tickMs, cv::Point2d now, uint32_t windo
 // step however a game's pictures alias it, and a rim that rain or a glint cuts for a picture
 // moves the centroid by less than a pixel.
 int SightCue::Turns(uint32_t tickMs, cv::Point2d now) const {
-    return Travel(tickMs, now, kRhythmMs, kTurnPx).turns;
+    return Travel(tickMs, now, kRhythmMs, kTurnPx, false).turns;
+}
+
+// A new picture that puts the spot back among the rest's places, where it held for kStepMs before
+// an excursion that lasted less than kStepMs: that excursion was one picture's (a rim cut by a
+// glint, or a rest whose rounding reaches its outermost pixel only when a picture falls on the
+// very moment of its crest).
+// Its passes are marked so the speed's path leaves them out (out and back in one picture is no
+// path of whole steps), and so a later window does not measure a displacement from them. The
+// rhythm still counts them: a quiver is such excursions, repeated.
+void SightCue::MarkLone(uint32_t tickMs, Sample* pass) {
+    // Back among the rest's places: a bite that has stepped out of them and flickers there (a
+    // bob's deepest picture between its shallower ones) has undone nothing.
+    if (!any_ || Outside(pass->at) >= kStillPx) return;
+    auto near = [&](cv::Point2d p) { return std::hypot(p.x - pass->at.x, p.y - pass->at.y) < kStillPx; };
+    int away = 0;  // passes of the excursion, newest first
+    uint32_t awaySince = tickMs;
+    int i = 0;
+    for (; i < count_; ++i) {
+        const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
+        if (near(s.at)) break;
+        if (tickMs - s.tick >= kStepMs) return;  // it lasted: not one picture's
+        awaySince = s.tick;
+        ++away;
+    }
+    if (away == 0 || i == count_) return;
+    // Before it, the spot held this place for kStepMs.
+    for (int k = i; k < count_; ++k) {
+        const Sample& s = ring_[(head_ - 1 - k + kRing) % kRing];
+        if (!near(s.at) || s.lone) return;
+        if (awaySince - s.tick >= kStepMs) break;
+        if (k == count_ - 1) return;  // the ring does not reach back that far
+    }
+    for (int k = 0; k < away; ++k) ring_[(head_ - 1 - k + kRing) % kRing].lone = true;
+    pass->step = cv::Point2d(0, 0);  // back where it held: no jump
+    // A departure that the excursion began is over with it.
+    if (pending_ && int32_t(pendingSince_ - awaySince) >= 0) pending_ = false;
 }
 
 // The largest area our spot had within the last kLossMs.
@@ -209,6 +247,7 @@ bool SightCue::Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d)
         const uint32_t age = tickMs - s.tick;
         if (age < window) continue;
         if (age > window + kStepMs) return false;
+        if (s.lone) continue;  // undone by the next picture: no place to measure from
         *d = now - s.at;
         return true;
     }
@@ -399,11 +438,11 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         lastPlace_ = at;
         hasPlace_ = true;
         // The first passes are the rest: every place and every stretch of travel in them.
-        const double speed = Travel(tickMs, at, kShortMs, kStillPx).length;
+        const double speed = Travel(tickMs, at, kShortMs, kStillPx, true).length;
         restSpeed_ = std::max(restSpeed_, speed);
         const int turns = Turns(tickMs, at);
         restTurns_ = std::max(restTurns_, turns);
-        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true};
+        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true, false};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -446,18 +485,19 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;
-    r.speedPx = Travel(tickMs, at, kShortMs, kStillPx).length;
+    // This pass as the ring will keep it (whether it was calm is known further down).
+    Sample pass{tickMs, at, pixels, 0, 0, {}, {}, {}, false, false, false, false, false, false};
+    const bool newPicture = Picture(spot, &pass);
+    if (newPicture && pass.hasStep) MarkLone(tickMs, &pass);
+    r.speedPx = pass.speed = Travel(tickMs, at, kShortMs, kStillPx, true).length;
     r.reachPx = Outside(at);
     const int recent = RecentPixels(tickMs);
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
     const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
-    // This pass as the ring will keep it (whether it was calm is known further down).
-    r.turns = Turns(tickMs, at);
+    r.turns = pass.turns = Turns(tickMs, at);
     r.turnsLimit = std::max({double(kTurnsFloor), kRestFactor * restTurns_, double(restTurns_ + kFlickTurns)});
-    Sample pass{tickMs, at, pixels, r.speedPx, r.turns, {}, {}, {}, false, false, false, false, false};
     Moves(tickMs, &pass);
-    const bool newPicture = Picture(spot, &pass);
     int moveScale = 0;  // the window whose displacement leaves its envelope farthest
     // The settling's window holds few of the rest's own in the first seconds (a slow swell turns
     // back only after a second or two): it is judged once the rest has been seen for kSettleMs and

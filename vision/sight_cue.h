@@ -249,6 +249,7 @@ private:
         bool taught;   // folded into the rest (or dropped)
         bool settleTaught;  // ... and into the settling window's envelope, later
         bool rhythmTaught;  // ... and into the rest's rhythm, later still
+        bool lone;          // one picture's excursion, undone by the next: no part of the speed's path
     };
     static constexpr int kRing = 128;
     struct Spot {
@@ -268,9 +269,11 @@ private:
         double length = 0;   // pixels
         int turns = 0;       // the times it turned back
     };
-    Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep) const;
+    // skipLone: leave out the passes of one picture's excursion (MarkLone).
+    Path Travel(uint32_t tickMs, cv::Point2d now, uint32_t windowMs, double minStep, bool skipLone) const;
     int Turns(uint32_t tickMs, cv::Point2d now) const;
     int RecentPixels(uint32_t tickMs) const;
+    void MarkLone(uint32_t tickMs, Sample* pass);
     bool Move(uint32_t tickMs, cv::Point2d now, int scale, cv::Point2d* d) const;
     // The displacements of a pass in every window, from its place (s->at) to move / hasMove.
     void Moves(uint32_t tickMs, Sample* s) const;
