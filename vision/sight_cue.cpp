@@ -192,9 +192,10 @@ int SightCue::Turns(uint32_t tickMs, cv::Point2d now) const {
 }
 
 // A new picture that puts the spot back among the rest's places, where it held for kStepMs before
-// an excursion that lasted less than kStepMs: that excursion was one picture's (a rim cut by a
-// glint, or a rest whose rounding reaches its outermost pixel only when a picture falls on the
-// very moment of its crest).
+// an excursion past them that lasted less than kStepMs: that excursion was one picture's (a rim
+// cut by a glint, or a rest whose rounding reaches its outermost pixel only when a picture falls
+// on the very moment of its crest). One within the rest's places is the rest's own pace, which the
+// speed must see: a bob's deepest picture among a rocking's places is out and back as fast.
 // Its passes are marked so the speed's path leaves them out (out and back in one picture is no
 // path of whole steps), and so a later window does not measure a displacement from them. The
 // rhythm still counts them: a quiver is such excursions, repeated.
@@ -205,15 +206,17 @@ void SightCue::MarkLone(uint32_t tickMs, Sample* pass) {
     auto near = [&](cv::Point2d p) { return std::hypot(p.x - pass->at.x, p.y - pass->at.y) < kStillPx; };
     int away = 0;  // passes of the excursion, newest first
     uint32_t awaySince = tickMs;
+    bool beyond = false;  // it went past every place of the rest
     int i = 0;
     for (; i < count_; ++i) {
         const Sample& s = ring_[(head_ - 1 - i + kRing) % kRing];
         if (near(s.at)) break;
         if (tickMs - s.tick >= kStepMs) return;  // it lasted: not one picture's
         awaySince = s.tick;
+        beyond |= Outside(s.at) >= kStillPx;
         ++away;
     }
-    if (away == 0 || i == count_) return;
+    if (away == 0 || i == count_ || !beyond) return;
     // Before it, the spot held this place for kStepMs.
     for (int k = i; k < count_; ++k) {
         const Sample& s = ring_[(head_ - 1 - k + kRing) % kRing];
