@@ -15,13 +15,33 @@ fw_services_start() {
     echo "    using the existing display $DISPLAY and your own sound server"
     return 0
   else
-    local n=${FW_DISPLAY_NUM:-90}
-    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n+1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    FW_STARTED_XVFB=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 || { echo "error: Xvfb did not start" >&2; return 1; }
+    local n=${FW_DISPLAY_NUM:-90} tries=0 xlog
+    xlog=$(mktemp /tmp/fw-xvfb.XXXXXX)
+    while :; do
+      while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n+1)); done
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$xlog" 2>&1 &
+      FW_STARTED_XVFB=$!
+      export DISPLAY=":$n"
+      # A loaded machine may take a while (up to a minute); a server that has already exited
+      # (its number taken by a display these checks cannot see) gives way to the next number.
+      local up=0
+      for _ in $(seq 600); do
+        kill -0 "$FW_STARTED_XVFB" 2>/dev/null || break
+        xdpyinfo >/dev/null 2>&1 && { up=1; break; }
+        sleep 0.1
+      done
+      # Ours, not one that answers on the same number: it must still be running.
+      [ $up = 1 ] && kill -0 "$FW_STARTED_XVFB" 2>/dev/null && break
+      kill "$FW_STARTED_XVFB" 2>/dev/null; wait "$FW_STARTED_XVFB" 2>/dev/null; FW_STARTED_XVFB=""
+      tries=$((tries + 1))
+      if [ $tries -ge 3 ]; then
+        echo "error: Xvfb did not start (last tried :$n); its output:" >&2; cat "$xlog" >&2; rm -f "$xlog"
+        return 1
+      fi
+      echo "    Xvfb did not start on :$n; trying :$((n + 1))"
+      n=$((n + 1))
+    done
+    rm -f "$xlog"
     echo "    virtual display $DISPLAY started"
   fi
   # A private server per run: parallel runs never hear each other's sounds.
