@@ -7,13 +7,13 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 8 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 9 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, ...,
-// `--sealed8`), and are shaped on since (the default benchmark shows them); set 9 is kept apart
-// now, written down before set 8 was measured: neither the table test nor the default benchmark
-// looks at it, so it stays a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed9`). A cell (a
-// variant crossed with a bite) belongs to the later of the two sets.
+// `--sealed9`), and are shaped on since (the default benchmark shows them); set 10 is kept apart
+// now, written down before any work on what set 9 showed: neither the table test nor the default
+// benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
+// (`bench_sight --sealed10`). A cell (a variant crossed with a bite) belongs to the later of the
+// two sets.
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
-              kSeventhSet = 7, kEighthSet = 8, kSealedSet = 9;
+              kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kSealedSet = 10;
 
 struct Variant {
     const char* name;
@@ -100,7 +100,7 @@ struct Variant {
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
                   Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap,
-                  Nod, Lean, Pulse, HalfSink };
+                  Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -146,10 +146,14 @@ inline std::vector<BiteKind> Bites() {
         {"bump", Bite::Bump, kEighthSet, -1},        // up 2 px over 40 ms, to 1 px below over 80 ms, back over 120 ms
         {"settle", Bite::Settle, kEighthSet, -1},    // down a pixel every 200 ms, 2 px, and stays
         {"snap", Bite::Snap, kEighthSet, -1},        // 3 px right in one frame, back in one frame 60 ms later
-        {"nod", Bite::Nod, kSealedSet, -1},          // 1 px down for 100 ms, 1 px up for 100 ms, twice
-        {"lean", Bite::Lean, kSealedSet, -1},        // 1.5 px right over 200 ms, held 300 ms, back over 200 ms
-        {"pulse", Bite::Pulse, kSealedSet, -1},      // up 1 px for 50 ms every 150 ms, four times
-        {"halfsink", Bite::HalfSink, kSealedSet, -1}, // a quarter narrower (half its area), 1 px lower over 200 ms, stays
+        {"nod", Bite::Nod, kNinthSet, -1},          // 1 px down for 100 ms, 1 px up for 100 ms, twice
+        {"lean", Bite::Lean, kNinthSet, -1},        // 1.5 px right over 200 ms, held 300 ms, back over 200 ms
+        {"pulse", Bite::Pulse, kNinthSet, -1},      // up 1 px for 50 ms every 150 ms, four times
+        {"halfsink", Bite::HalfSink, kNinthSet, -1}, // a quarter narrower (half its area), 1 px lower over 200 ms, stays
+        {"dab", Bite::Dab, kSealedSet, -1},          // a fifth of its height sinks below its water line for 150 ms, twice
+        {"sidestep", Bite::Sidestep, kSealedSet, -1}, // 1 px left, another 1 px left 150 ms later, and stays
+        {"roll", Bite::Roll, kSealedSet, -1},        // 3 px right over 600 ms and back over 600 ms
+        {"spin", Bite::Spin, kSealedSet, -1},        // a fifth smaller for 150 ms, back for 100 ms, twice (no motion)
     };
 }
 
@@ -425,6 +429,21 @@ private:
                 o.dy += 1 * k * z;
                 break;
             }
+            case Bite::Dab:
+                // Sunk by a fifth of its height (under 1 sinks it by three radii and two pixels).
+                if (s < 150 || (s >= 300 && s < 450)) o.under = 0.4 * 5 * z / (15 * z + 2);
+                break;
+            case Bite::Sidestep:
+                o.dx -= (s < 150 ? 1 : 2) * z;
+                break;
+            case Bite::Roll: {
+                const double k = s < 600 ? s / 600.0 : s < 1200 ? 1 - (s - 600) / 600.0 : 0;
+                o.dx += 3 * k * z;
+                break;
+            }
+            case Bite::Spin:
+                if (s < 500 && s % 250 < 150) o.shrink = 0.2;
+                break;
             default:
                 break;
         }
@@ -596,17 +615,26 @@ inline std::vector<Variant> Variants() {
              l.noiseAmp = 12; })},
         {"ripple band higher, 50 fps, rocking 1 px", kEighthSet, R::Rock1, look([](Look& l) {
              l.band = true; l.bandAtR = -0.15; l.bandPx = 1.5; l.bandMs = 2500; l.fps = 50; })},
-        // Kept apart (sealed) now: written down before set 8 was measured and before any work on
-        // what it shows.
-        {"zoom 0.55x, 30 fps, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+        // Kept apart while the work on what set 8 showed was done, measured once after; shaped on
+        // since.
+        {"zoom 0.55x, 30 fps, rocking 1 px", kNinthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.55; l.fps = 30; })},
-        {"10 fps, zoom 1.15x, rocking 1.5 px, 1.5 s", kSealedSet, R::Still, look([](Look& l) {
+        {"10 fps, zoom 1.15x, rocking 1.5 px, 1.5 s", kNinthSet, R::Still, look([](Look& l) {
              l.fps = 10; l.zoom = 1.15; l.rockPx = 1.5; l.rockMs = 1500; })},
-        {"magenta bobber, light 1.15, flicker 6 %", kSealedSet, R::Rock2, look([](Look& l) {
+        {"magenta bobber, light 1.15, flicker 6 %", kNinthSet, R::Rock2, look([](Look& l) {
              l.colour = {220, 40, 160}; l.hueL = 152; l.hueH = 172; l.lightFrom = l.lightTo = 1.15;
              l.flicker = 0.06; })},
-        {"40 fps, quick swell 1 px, 1.2 s, drift 1 px", kSealedSet, R::Still, look([](Look& l) {
+        {"40 fps, quick swell 1 px, 1.2 s, drift 1 px", kNinthSet, R::Still, look([](Look& l) {
              l.fps = 40; l.swellPx = 1; l.swellMs = 1200; l.driftPx = 1; l.driftPxPerS = 1; l.noiseAmp = 10; })},
+        // Kept apart (sealed) now: written down before any work on what set 9 showed.
+        {"zoom 1.8x, 22 fps, diagonal rock 1 px", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.8; l.fps = 22; l.rockPx = 1; l.rockMs = 1000; l.rockDxShare = 0.6; })},
+        {"dawn 0.6 -> 1.05, rocking 2 px, glints", kSealedSet, R::Rock2, look([](Look& l) {
+             l.lightFrom = 0.6; l.lightTo = 1.05; l.glints = 1; })},
+        {"25 fps, drift 2.5 px at 3 px/s", kSealedSet, R::Still, look([](Look& l) {
+             l.driftPx = 2.5; l.driftPxPerS = 3; })},
+        {"zoom 0.95x, 45 fps, rough swell 2.5 px", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.95; l.fps = 45; l.swellPx = 2.5; l.swellMs = 4000; l.noiseAmp = 16; })},
     };
 }
 
