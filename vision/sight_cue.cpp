@@ -574,8 +574,6 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         restSpeed_ = std::max(restSpeed_, s.speed);
-        for (int k = 0; k < kMoveScales; ++k)
-            if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
     });
@@ -584,7 +582,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // that sinks a pixel at a time would teach the rest each pixel before the next.
     TeachQuiet(tickMs, kSettleWindowMs, &Sample::settleTaught, [this](const Sample& s) {
         for (int k = 0; k < kMoveScales; ++k)
-            if (s.hasMove[k] && kMoveWindowMs[k] == kSettleWindowMs) TeachMove(s.move[k], k);
+            if (s.hasMove[k]) TeachMove(s.move[k], k);
     });
     // The count of turns builds over its whole window: a tremble's first turns, taught as rest
     // before the count passed its limit, would raise the limit as fast as the tremble turns.
