@@ -570,19 +570,24 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     Push(pass);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
-    TeachQuiet(tickMs, kConfirmMs, &Sample::taught, [this](const Sample& s) {
+    TeachQuiet(tickMs, kConfirmMs, &Sample::taught, [this, settleKnown](const Sample& s) {
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         restSpeed_ = std::max(restSpeed_, s.speed);
+        for (int k = 0; k < kMoveScales; ++k)
+            if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs && !settleKnown) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
     });
     // A slow departure is still building for as long as the settling's window: a pass teaches
-    // that window's envelope only once that long has passed after it without a cue, or a bobber
-    // that sinks a pixel at a time would teach the rest each pixel before the next.
-    TeachQuiet(tickMs, kSettleWindowMs, &Sample::settleTaught, [this](const Sample& s) {
+    // the displacement envelopes only once that long has passed after it without a cue, or a
+    // bobber that sinks or leans a pixel at a time would teach the rest each pixel before the next
+    // (a lean's first pixel, calm in itself, set the limit its second pixel then stayed inside).
+    // While the rest is still young (the settling not yet known) its shorter windows learn after
+    // kConfirmMs, as the rest's other measures do: its first seconds must learn fast.
+    TeachQuiet(tickMs, kSettleWindowMs, &Sample::settleTaught, [this, settleKnown](const Sample& s) {
         for (int k = 0; k < kMoveScales; ++k)
-            if (s.hasMove[k]) TeachMove(s.move[k], k);
+            if (s.hasMove[k] && (kMoveWindowMs[k] == kSettleWindowMs || settleKnown)) TeachMove(s.move[k], k);
     });
     // The count of turns builds over its whole window: a tremble's first turns, taught as rest
     // before the count passed its limit, would raise the limit as fast as the tremble turns.
