@@ -445,6 +445,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         restSpeed_ = std::max(restSpeed_, speed);
         const int turns = Turns(tickMs, at);
         restTurns_ = std::max(restTurns_, turns);
+        const int recent = RecentPixels(tickMs);
+        if (recent > 0) restDrop_ = std::max(restDrop_, 1 - double(pixels) / recent);
         Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true, false};
         Moves(tickMs, &s);
         Picture(spot, &s);
@@ -497,7 +499,9 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const int recent = RecentPixels(tickMs);
     const double before = std::min(double(recent), restArea_);
     r.areaShare = before > 0 ? pixels / before : 1;
-    const bool loss = pixels <= kLossShare * recent && pixels <= kLossShare * restArea_;
+    pass.drop = recent > 0 ? 1 - double(pixels) / recent : 0;
+    const double lossShare = 1 - std::min(1 - kLossShare, std::max(kLossFloor, kLossFactor * restDrop_));
+    const bool loss = pixels <= lossShare * recent && pixels <= lossShare * restArea_;
     r.turns = pass.turns = Turns(tickMs, at);
     r.turnsLimit = std::max({double(kTurnsFloor), kRestFactor * restTurns_, double(restTurns_ + kFlickTurns)});
     Moves(tickMs, &pass);
@@ -574,6 +578,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         // The first passes show only part of the rest's rhythm: a slow swell, a drift and a
         // rocking may add up only now and then. Every calm pass shows what the rest can do.
         restSpeed_ = std::max(restSpeed_, s.speed);
+        restDrop_ = std::max(restDrop_, s.drop);
         for (int k = 0; k < kMoveScales; ++k)
             if (s.hasMove[k] && kMoveWindowMs[k] != kSettleWindowMs && !settleKnown) TeachMove(s.move[k], k);
         if (s.hasStep) TeachStep(s.step);

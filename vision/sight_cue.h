@@ -69,7 +69,9 @@
 //               long, and a tremble's first turns must not raise the limit ahead of it;
 //       loss:   the spot shrank to kLossShare of its largest area of the last kLossMs and of its
 //               area at rest (a bobber sinking into the water or pulled under loses its area
-//               fast; light that changes over seconds moves only its rim).
+//               fast; light that changes over seconds moves only its rim), or by kLossFactor
+//               times the most its area dropped within kLossMs at rest, never less than
+//               kLossFloor, where the rest's area holds steadier than that.
 //     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
 //     not one picture's noise. So are a rhythm beyond its own (many turns over several pictures)
 //     and a reach beyond kSureFactor times its limit. A smaller reach, a loss, a step, or a speed
@@ -185,6 +187,12 @@ public:
     // A loss of area: down to this share of the area kLossMs before and of the area at rest.
     static constexpr double kLossShare = 0.6;
     static constexpr uint32_t kLossMs = 150;
+    // ... or, where the rest's own area holds steadier, a drop of kLossFactor times the most the
+    // rest's area ever dropped within kLossMs, never less than kLossFloor of it: a bobber that
+    // sinks a little way and stays (a third of its area under) is a clear departure on calm water,
+    // while rain, glints and flickering light that cut its rim now and then teach a wider margin.
+    static constexpr double kLossFactor = 2.0;
+    static constexpr double kLossFloor = 0.25;
     // A reach this many times its limit is a cue at once; a smaller one must still show kKeepShare
     // of it in every new picture for kStepMs, or after kHoldMs when the picture does not change.
     static constexpr double kSureFactor = 1.3;
@@ -250,6 +258,7 @@ private:
         bool settleTaught;  // ... and into the settling window's envelope, later
         bool rhythmTaught;  // ... and into the rest's rhythm, later still
         bool lone;          // one picture's excursion, undone by the next: no part of the speed's path
+        double drop;        // the share of its area lost against the largest of the last kLossMs
     };
     static constexpr int kRing = 128;
     struct Spot {
@@ -299,6 +308,7 @@ private:
     int learnt_ = 0;
     double areaSum_ = 0;
     double restArea_ = 0;
+    double restDrop_ = 0;          // the most the area dropped within kLossMs at rest (a share)
     double radius_ = 0;
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift

@@ -364,6 +364,50 @@ TEST(SightCue, OnePictureBeyondTheCrestIsNoBiteThreeAre) {
     }
 }
 
+// A bobber whose lower part goes under the water line and stays (a third of its area gone, its
+// top where it was) has not moved, and short of the 40 % of its area that any water may take from
+// a rim, yet on water where its area held steady at rest that loss is a clear departure; the same
+// cut for one picture (a raindrop, a wave's crest) is no bite.
+TEST(SightCue, ABobberPartlySunkThatStaysIsSeenOnSteadyWater) {
+    constexpr uint32_t kFrameMs = 40, kRockStepMs = 300;
+    struct Case {
+        const char* what;
+        uint32_t pictures;  // for how many pictures its lower part is under (0: none)
+        bool cue;
+    };
+    const Case cases[] = {
+        {"the rocking goes on", 0, false},
+        {"a third under for one picture", 1, false},
+        {"a third under, and it stays", 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t from = (SightCue::kSettleMs / (4 * kRockStepMs) + 2) * 4 * kRockStepMs + 2 * kRockStepMs + 3 * kFrameMs;
+        ASSERT_EQ(0, from % kFrameMs);
+        SightCue cue;
+        bool early = false, cued = false;
+        double share = 1;
+        for (uint32_t t = 0; t < from + 500; t += 5) {
+            const uint32_t picture = t - t % kFrameMs;  // the pass sees the game's latest picture
+            const int dy = kRock[(picture / kRockStepMs) % 4];
+            cv::Mat m = Disc(20, 6, 0, dy);
+            if (picture >= from && picture < from + c.pictures * kFrameMs) {
+                // The water line two pixels below the centre hides what lies under it.
+                m.rowRange(10 + dy + 2, 20).setTo(0);
+                share = std::min(share, cv::countNonZero(m) / double(cv::countNonZero(Disc(20, 6, 0, dy))));
+            }
+            const SightReading r = cue.Observe(m, t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        EXPECT_EQ(c.cue, cued);
+        if (c.pictures > 0) {
+            EXPECT_GT(share, SightCue::kLossShare) << "less than the loss any water may show";
+            EXPECT_LT(share, 0.75);
+        }
+    }
+}
+
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
