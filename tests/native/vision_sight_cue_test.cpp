@@ -408,6 +408,38 @@ TEST(SightCue, ABobberPartlySunkThatStaysIsSeenOnSteadyWater) {
     }
 }
 
+// A bobber on still water leans 2 px sideways a pixel at a time, 100 ms apart, holds there 300 ms
+// and comes back: each pixel is inside the floors in radii of the windows that see it alone, and
+// the first pixel, calm by itself, must not teach the rest a displacement the second then stays
+// inside. Two pixels within the longer window are a direction the rest never took.
+TEST(SightCue, ALeanOfTwoPixelsAPixelAtATimeIsSeen) {
+    constexpr uint32_t kFrameMs = 40;
+    struct Case {
+        const char* what;
+        bool lean;
+    };
+    const Case cases[] = {{"the bobber stays still", false}, {"a lean of 2 px, a pixel every 100 ms", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Once the rest is known, settling window and all.
+        const uint32_t from = (SightCue::kSettleMs + (SightCue::kSettleWindows + 2) * SightCue::kSettleWindowMs) / kFrameMs * kFrameMs;
+        SightCue cue;
+        bool early = false, cued = false;
+        for (uint32_t t = 0; t < from + 900; t += 5) {
+            const uint32_t picture = t - t % kFrameMs;  // the pass sees the game's latest picture
+            int dx = 0;
+            if (c.lean && picture >= from) {
+                const uint32_t s = picture - from;
+                dx = s < 100 ? 1 : s < 500 ? 2 : s < 600 ? 1 : 0;
+            }
+            const SightReading r = cue.Observe(Disc(20, 5, dx, 0), t);
+            (t < from ? early : cued) |= r.cue;
+        }
+        EXPECT_FALSE(early) << "the rest itself is quiet";
+        EXPECT_EQ(c.lean, cued);
+    }
+}
+
 // A large bobber rocking up and down, pulled 3 px sideways a pixel every 80 ms: each 80 ms of the
 // pull moves it a pixel or two, within the floor of the shorter window (0.3 radii, 2.1 px), its
 // path stays short of the speed's floor and its place short of the reach's; the longer window sees
