@@ -19,7 +19,9 @@
 //     kShortMs. Later passes go on teaching it, each once kConfirmMs have passed without a cue and
 //     only when it was calm (its place within kTeachShare of the reach limit): its path widens the
 //     rhythm, its displacements and its step from the previous picture widen their envelopes,
-//     since a slow swell, a drift and a rocking add up only now and then. A rocking is
+//     since a slow swell, a drift and a rocking add up only now and then (once the rest is known,
+//     a displacement teaches only after a settling's length without a cue: a bite that moves a
+//     pixel at a time must not teach its first pixel before its second comes). A rocking is
 //     slow, so the first passes may have seen only part of its places: for a rocking period
 //     (kSettleMs from its first picture) calm places widen the span of rest places. After that the span
 //     keeps its size: a steady departure from the places learnt is a bite, not a new rest. It may
@@ -255,7 +257,7 @@ private:
         bool hasStep;
         bool calm;     // well inside the limits
         bool taught;   // folded into the rest (or dropped)
-        bool settleTaught;  // ... and into the settling window's envelope, later
+        bool settleTaught;  // ... and into the displacement envelopes, later
         bool rhythmTaught;  // ... and into the rest's rhythm, later still
         bool lone;          // one picture's excursion, undone by the next: no part of the speed's path
         double drop;        // the share of its area lost against the largest of the last kLossMs
