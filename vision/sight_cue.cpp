@@ -447,7 +447,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         restTurns_ = std::max(restTurns_, turns);
         const int recent = RecentPixels(tickMs);
         if (recent > 0) restDrop_ = std::max(restDrop_, 1 - double(pixels) / recent);
-        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true, false};
+        Sample s{tickMs, at, pixels, speed, turns, {}, {}, {}, false, true, true, true, true, false, 0.0};
         Moves(tickMs, &s);
         Picture(spot, &s);
         for (int k = 0; k < kMoveScales; ++k)
@@ -491,7 +491,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;
     // This pass as the ring will keep it (whether it was calm is known further down).
-    Sample pass{tickMs, at, pixels, 0, 0, {}, {}, {}, false, false, false, false, false, false};
+    Sample pass{tickMs, at, pixels, 0, 0, {}, {}, {}, false, false, false, false, false, false, 0.0};
     const bool newPicture = Picture(spot, &pass);
     if (newPicture && pass.hasStep) MarkLone(tickMs, &pass);
     r.speedPx = pass.speed = Travel(tickMs, at, kShortMs, kStillPx, true).length;
