@@ -340,6 +340,7 @@ bool SightCue::Picture(const Spot& spot, Sample* s) {
         s->hasStep = true;
     }
     pictureAt_ = s->at;
+    pictureTick_ = s->tick;
     hasPicture_ = true;
     return true;
 }
@@ -474,19 +475,19 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     if (found && Outside(at) > kOursR * radius_) found = false;  // another bobber, not ours
     if (!found) {
         r.gone = Away(tickMs);
-        cueOn_ = pending_ = hasPicture_ = false;
+        cueOn_ = pending_ = hasPicture_ = nearWait_ = nearMiss_ = false;
         return r;
     }
     missing_ = false;
     if (pixels > kMergedArea * restArea_) {  // ours touching another spot: no clean reading
-        cueOn_ = pending_ = hasPicture_ = false;
+        cueOn_ = pending_ = hasPicture_ = nearWait_ = nearMiss_ = false;
         return r;
     }
     LearnSides(spot);
     lastPlace_ = at;
     hasPlace_ = true;
 
-    const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * restSpeed_);
+    const double speedLimit = std::max(kSpeedFloorR * radius_, kRestFactor * std::max(restSpeed_, repeatSpeed_));
     const double reachLimit = std::max(kReachFloorR * radius_, kRestFactor * restSpeed_);
     r.speedLimitPx = speedLimit;
     r.reachLimitPx = reachLimit;
@@ -550,7 +551,10 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // A picture keeps the verdict it had while the passes see it.
     if (sure || (departs && cueOn_)) {
         r.cue = true;
-    } else if (cueOn_ && !newPicture) {
+    } else if (cueOn_ && !newPicture && tickMs - pictureTick_ < kHoldMs) {
+        // ... but a picture that stays the same for kHoldMs is the water as it is now (a still
+        // game draws the same picture again and again): judged afresh, or a cue that ended would
+        // stay on while nothing moves, and a bite that came then would bring no onset.
         r.cue = true;
     } else if (pending_ && (newPicture || tickMs - pendingSince_ >= kHoldMs)) {
         // A fast game's next picture is not yet another look at the water: wait a slow game's frame.
@@ -569,8 +573,32 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         lastCue_ = tickMs;
         pending_ = false;
     }
+    // The rest's own near misses of the speed (kNearShare).
+    const bool calmPlace = r.reachPx < kTeachShare * reachLimit;
+    if (r.cue) {
+        // Every pass of it: no measure but the speed past its limit, and that only a little.
+        const bool onlySpeed = !restless && !loss && !stepped && !(settled && r.moveShare > 1) && calmPlace &&
+                               r.speedPx <= kNearShare * speedLimit;
+        if (!cueOn_) {
+            nearMiss_ = fast;
+            nearSpeed_ = 0;
+        }
+        nearMiss_ = nearMiss_ && onlySpeed;
+        nearSpeed_ = std::max(nearSpeed_, r.speedPx);
+        nearWait_ = false;
+    } else {
+        if (cueOn_ && nearMiss_) {
+            nearWait_ = true;
+            nearEnd_ = tickMs;
+        }
+        if (nearWait_ && (departs || !calmPlace)) nearWait_ = false;
+        if (nearWait_ && tickMs - nearEnd_ >= kRhythmMs) {
+            repeatSpeed_ = std::max(repeatSpeed_, nearSpeed_);
+            nearWait_ = false;
+        }
+    }
     cueOn_ = r.cue;
-    pass.calm = !departs && r.reachPx < kTeachShare * reachLimit;
+    pass.calm = !departs && calmPlace;
     Push(pass);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.

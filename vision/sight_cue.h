@@ -82,7 +82,8 @@
 //     such a departure must last a slow game's frame (kStepMs) in every new picture (a reach of at
 //     least kKeepShare of its limit, the area still lost, the spot still kKeepShare of the step's
 //     limit away from the picture it jumped from), or kHoldMs when the picture does not change.
-//     A picture keeps its verdict for as long as the passes see it. The floors are in radii, so
+//     A picture keeps its verdict for as long as the passes see it, up to kHoldMs (a still game
+//     draws the same picture again and again: then it is judged afresh). The floors are in radii, so
 //     they scale with the zoom;
 //   - where the window cuts the spot on one side (a big bobber near the patch's edge), or the water
 //     does (a band of ripples over part of the bobber: a top or bottom row as wide as the spot, where
@@ -228,6 +229,13 @@ public:
     // step across each other, not back).
     static constexpr double kTurnPx = 0.8;
     static constexpr double kTurnCos = -0.5;
+    // A cue that only the speed gave, never more than kNearShare of its limit, with the spot
+    // calm in its rest places throughout and for kRhythmMs after it, was the rest's own path (two
+    // motions of the rest rounded to whole pixels cross a pixel and back in one picture, or sweep
+    // a small bobber across its span at once, every few seconds): the speed's limit takes it in.
+    // A bite's jitter goes on, a plunge leaves the rest's places, a lift stays: none of them is
+    // taught, and a bite that comes and goes has cued by then.
+    static constexpr double kNearShare = 1.25;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -315,6 +323,11 @@ private:
     cv::Point2d restMin_{0, 0}, restMax_{0, 0};  // the span of the rest places
     uint32_t lastTaught_ = 0;      // the pass the rest last followed a drift
     double restSpeed_ = 0;         // the most the spot travelled within kShortMs at rest
+    double repeatSpeed_ = 0;       // the fastest of the rest's own near misses (kNearShare), speed only
+    bool nearMiss_ = false;        // the cue on now has been such a near miss so far
+    double nearSpeed_ = 0;         // ... its fastest pass
+    bool nearWait_ = false;        // one ended; it is taught if the rest stays quiet for kRhythmMs
+    uint32_t nearEnd_ = 0;
     int restTurns_ = 0;            // the most it turned back within kRhythmMs at rest
     // The rest's largest displacement within each window along each axis.
     double envelope_[kMoveScales][kAxes] = {};
@@ -342,6 +355,7 @@ private:
     cv::Point2d lastPlace_;
     bool hasPicture_ = false;      // the place of the picture the last passes saw, while our spot
     cv::Point2d pictureAt_;        // was seen on every pass since
+    uint32_t pictureTick_ = 0;     // ... and the pass that first saw it
     Sample ring_[kRing];
     int head_ = 0, count_ = 0;
 };

@@ -364,6 +364,54 @@ TEST(SightCue, OnePictureBeyondTheCrestIsNoBiteThreeAre) {
     }
 }
 
+// A small bobber rocking a pixel up and down, on water whose motions, rounded to whole pixels,
+// now and then flick it a pixel and back in one picture of a 20-fps game, inside the places its
+// rocking takes: that path out and back passes the speed's floor (about half the radius) by a
+// little. The rest's own near miss may cue once, the first time; the rest then takes it in and
+// its later flicks stay quiet, while a tremble or a kick is still a bite.
+TEST(SightCue, ASmallBobbersOwnFlickCuesOnceAtMostAndABiteIsStillSeen) {
+    constexpr uint32_t kFrameMs = 50, kRockStepMs = 300, kFlickEveryMs = 2400, kBiteFrom = 13300;
+    enum class Bite { None, Tremble, Kick };
+    struct Case {
+        const char* what;
+        Bite bite;
+    };
+    const Case cases[] = {
+        {"the flicks go on", Bite::None},
+        {"then a tremble of a pixel, up and back every picture", Bite::Tremble},
+        {"then 2 px up for three pictures", Bite::Kick},
+    };
+    ASSERT_EQ(0, kRock[(kBiteFrom / kRockStepMs) % 4]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SightCue cue;
+        int onsets = 0, lateOnsets = 0;
+        bool was = false, cued = false;
+        for (uint32_t t = 0; t < kBiteFrom + 600; t += 5) {
+            const uint32_t picture = t - t % kFrameMs;  // the pass sees the game's latest picture
+            int dy = kRock[(picture / kRockStepMs) % 4];
+            // A flick in the middle of a step of the rocking at its centre, from the third second.
+            if (picture >= kFlickEveryMs && picture % kFlickEveryMs == 100) dy -= 1;
+            if (picture >= kBiteFrom) {
+                const uint32_t n = (picture - kBiteFrom) / kFrameMs;
+                if (c.bite == Bite::Tremble) dy -= int(n % 2);
+                if (c.bite == Bite::Kick && n < 3) dy -= 2;
+            }
+            const SightReading r = cue.Observe(Disc(20, 3, 0, dy), t);
+            if (t < kBiteFrom) {
+                onsets += r.cue && !was;
+                lateOnsets += r.cue && !was && t > 2 * kFlickEveryMs;
+            } else {
+                cued |= r.cue;
+            }
+            was = r.cue;
+        }
+        EXPECT_LE(onsets, 1) << "the rest's flick is a near miss the first time at most";
+        EXPECT_EQ(0, lateOnsets) << "once seen, the rest's own flick is rest";
+        EXPECT_EQ(c.bite != Bite::None, cued);
+    }
+}
+
 // A bobber whose lower part goes under the water line and stays (a third of its area gone, its
 // top where it was) has not moved, and short of the 40 % of its area that any water may take from
 // a rim, yet on water where its area held steady at rest that loss is a clear departure; the same

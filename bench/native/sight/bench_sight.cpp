@@ -1,6 +1,7 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
-// bite at rest, and what one pass costs. By default the cells the cue was shaped on or that have
+// bite at rest (and how many of a cell's casts it would count as seen with no bite drawn: its chance),
+// and what one pass costs. By default the cells the cue was shaped on or that have
 // been opened since (sets 1 to 9); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
@@ -114,12 +115,13 @@ int main(int argc, char** argv) {
     const int biteFrom = early ? 0 : 1500, biteSpan = early ? 1500 : 3000;
     std::printf("sight cue on the pond's pictures (%s): %d casts per cell (bite %.1f to %.1f s after the find),\n"
                 "%d s of rest per variant, a pass every %u ms; 'paired' = seen within %u ms of the bite's start;\n"
+                "'no bite seen' = a cell's casts with no bite drawn, a cue in the bite's window all the same;\n"
                 "the rest taught first by %d ms of the landing watch's pictures, one every %u ms\n\n",
                 title, casts, biteFrom / 1000.0, (biteFrom + biteSpan) / 1000.0, restSeconds, kPassMs,
                 BiteJudge::kPairWindowMs, watched, kWatchPeriodMs);
     std::printf("%-40s %-7s %-7s %9s %8s %9s %9s\n", "variant", "rest", "bite", "detected", "paired", "p50 (ms)",
                 "p95 (ms)");
-    struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share, stepShare; };
+    struct Rest { std::string name; double cuesPerMin; int goneOnsets; double share, stepShare, chance; };
     std::vector<Rest> rests;
     for (const sightscenes::Variant& v : sightscenes::Variants()) {
         // Whole frames of the game: a bite then meets the frames at the same moments as with no
@@ -183,13 +185,31 @@ int main(int argc, char** argv) {
                 wasGone = r.gone;
             }
         }
-        rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share, stepShare});
+        // Chance: the same casts with no bite drawn, watched over a bite's window as a cell is. A
+        // cue there is the rest's own, so a cell of this water "sees" at least about this share
+        // of its bites whether the cue saw them or not.
+        int chance = 0;
+        for (int c = 0; c < casts; ++c) {
+            pond::Rng rng(uint64_t(c) * 31 + 1);
+            const int biteAt = biteFrom + rng.range(0, biteSpan);
+            sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(c * 13 + 1), -1);
+            SightCue cue;
+            for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
+            for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
+                const SightReading r = cue.Observe(cast.Mask(w + t), 100000 + w + t);
+                if (int(t) >= biteAt && (r.cue || r.gone)) {
+                    ++chance;
+                    break;
+                }
+            }
+        }
+        rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share, stepShare, 100.0 * chance / casts});
     }
-    std::printf("\n%-40s %16s %12s %18s %18s\n", "at rest", "false cues/min", "gone onsets", "most of a limit",
-                "most of the step's");
+    std::printf("\n%-40s %16s %12s %18s %18s %14s\n", "at rest", "false cues/min", "gone onsets", "most of a limit",
+                "most of the step's", "no bite seen");
     for (const Rest& r : rests)
-        std::printf("%-40s %16.2f %12d %17.0f%% %17.0f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets, 100 * r.share,
-                    100 * r.stepShare);
+        std::printf("%-40s %16.2f %12d %17.0f%% %17.0f%% %13.1f%%\n", r.name.c_str(), r.cuesPerMin, r.goneOnsets,
+                    100 * r.share, 100 * r.stepShare, r.chance);
 
     // The cost of one pass on a 20 x 20 mask (the mask itself is the bite check's, built anyway).
     sightscenes::Cast cast(s, sightscenes::Bite::Plunge, pond::RestStyle::Rock1, {}, 5, -1);
