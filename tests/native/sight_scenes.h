@@ -7,12 +7,12 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 9 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 10 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, ...,
-// `--sealed9`), and are shaped on since (the default benchmark shows them); set 10 is kept apart
-// now, written down before any work on what set 9 showed: neither the table test nor the default
+// `--sealed10`), and are shaped on since (the default benchmark shows them); set 11 is kept apart
+// now, written down before any work on what set 10 showed: neither the table test nor the default
 // benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed10`). A cell (a variant crossed with a bite) belongs to the later of the
+// (`bench_sight --sealed11`). A cell (a variant crossed with a bite) belongs to the later of the
 // two sets.
 #include <opencv2/core.hpp>
 
@@ -87,7 +87,8 @@ constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
-              kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kSealedSet = 10;
+              kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kTenthSet = 10,
+              kSealedSet = 11;
 
 struct Variant {
     const char* name;
@@ -100,7 +101,7 @@ struct Variant {
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
                   Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap,
-                  Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin };
+                  Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin, Circle, Swing, Stutter, Shudder };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -150,10 +151,14 @@ inline std::vector<BiteKind> Bites() {
         {"lean", Bite::Lean, kNinthSet, -1},        // 1.5 px right over 200 ms, held 300 ms, back over 200 ms
         {"pulse", Bite::Pulse, kNinthSet, -1},      // up 1 px for 50 ms every 150 ms, four times
         {"halfsink", Bite::HalfSink, kNinthSet, -1}, // a quarter narrower (half its area), 1 px lower over 200 ms, stays
-        {"dab", Bite::Dab, kSealedSet, -1},          // a fifth of its height sinks below its water line for 150 ms, twice
-        {"sidestep", Bite::Sidestep, kSealedSet, -1}, // 1 px left, another 1 px left 150 ms later, and stays
-        {"roll", Bite::Roll, kSealedSet, -1},        // 3 px right over 600 ms and back over 600 ms
-        {"spin", Bite::Spin, kSealedSet, -1},        // a fifth smaller for 150 ms, back for 100 ms, twice (no motion)
+        {"dab", Bite::Dab, kTenthSet, -1},           // a fifth of its height sinks below its water line for 150 ms, twice
+        {"sidestep", Bite::Sidestep, kTenthSet, -1}, // 1 px left, another 1 px left 150 ms later, and stays
+        {"roll", Bite::Roll, kTenthSet, -1},        // 3 px right over 600 ms and back over 600 ms
+        {"spin", Bite::Spin, kTenthSet, -1},        // a fifth smaller for 150 ms, back for 100 ms, twice (no motion)
+        {"circle", Bite::Circle, kSealedSet, -1},    // round a circle of 1.5 px radius every 300 ms for 900 ms
+        {"swing", Bite::Swing, kSealedSet, -1},      // 1.4 px down and right (2 px along the diagonal) over 250 ms, back over 250 ms, three times
+        {"stutter", Bite::Stutter, kSealedSet, -1},  // 1 px down, another 1 px 300 ms later, back up 300 ms after that
+        {"shudder", Bite::Shudder, kSealedSet, -1},  // sideways 1 px and back at 12 Hz for a second
     };
 }
 
@@ -444,6 +449,27 @@ private:
             case Bite::Spin:
                 if (s < 500 && s % 250 < 150) o.shrink = 0.2;
                 break;
+            case Bite::Circle:
+                if (s < 900) {
+                    const double a = s * 2 * pond::kPi / 300.0;
+                    o.dx += 1.5 * std::sin(a) * z;
+                    o.dy += 1.5 * (1 - std::cos(a)) * z;
+                }
+                break;
+            case Bite::Swing:
+                if (s < 1500) {
+                    const int q = s % 500;
+                    const double k = q < 250 ? q / 250.0 : 1 - (q - 250) / 250.0;
+                    o.dx += 1.4 * k * z;
+                    o.dy += 1.4 * k * z;
+                }
+                break;
+            case Bite::Stutter:
+                if (s < 600) o.dy += (s < 300 ? 1 : 2) * z;
+                break;
+            case Bite::Shudder:
+                if (s < 1000) o.dx += std::sin(s * 2 * pond::kPi / 83.0) > 0 ? 1 * z : 0;
+                break;
             default:
                 break;
         }
@@ -626,15 +652,25 @@ inline std::vector<Variant> Variants() {
              l.flicker = 0.06; })},
         {"40 fps, quick swell 1 px, 1.2 s, drift 1 px", kNinthSet, R::Still, look([](Look& l) {
              l.fps = 40; l.swellPx = 1; l.swellMs = 1200; l.driftPx = 1; l.driftPxPerS = 1; l.noiseAmp = 10; })},
-        // Kept apart (sealed) now: written down before any work on what set 9 showed.
-        {"zoom 1.8x, 22 fps, diagonal rock 1 px", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart while the work on what set 9 showed was done, measured once after; shaped on
+        // since.
+        {"zoom 1.8x, 22 fps, diagonal rock 1 px", kTenthSet, R::Still, look([](Look& l) {
              l.zoom = 1.8; l.fps = 22; l.rockPx = 1; l.rockMs = 1000; l.rockDxShare = 0.6; })},
-        {"dawn 0.6 -> 1.05, rocking 2 px, glints", kSealedSet, R::Rock2, look([](Look& l) {
+        {"dawn 0.6 -> 1.05, rocking 2 px, glints", kTenthSet, R::Rock2, look([](Look& l) {
              l.lightFrom = 0.6; l.lightTo = 1.05; l.glints = 1; })},
-        {"25 fps, drift 2.5 px at 3 px/s", kSealedSet, R::Still, look([](Look& l) {
+        {"25 fps, drift 2.5 px at 3 px/s", kTenthSet, R::Still, look([](Look& l) {
              l.driftPx = 2.5; l.driftPxPerS = 3; })},
-        {"zoom 0.95x, 45 fps, rough swell 2.5 px", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.95x, 45 fps, rough swell 2.5 px", kTenthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.95; l.fps = 45; l.swellPx = 2.5; l.swellMs = 4000; l.noiseAmp = 16; })},
+        // Kept apart (sealed) now: written down before any work on what set 10 showed.
+        {"zoom 1.3x, 16 fps, swell 1.5 px, 2.2 s", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 1.3; l.fps = 16; l.swellPx = 1.5; l.swellMs = 2200; })},
+        {"night: light 0.55, rain, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+             l.lightFrom = l.lightTo = 0.55; l.rain = 3; l.noiseAmp = 10; })},
+        {"zoom 0.75x, 35 fps, drift 1.5 px, glints", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 0.75; l.fps = 35; l.driftPx = 1.5; l.driftPxPerS = 2; l.glints = 2; })},
+        {"28 fps, own rocking 1.5 px, 0.8 s", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 28; l.rockPx = 1.5; l.rockMs = 800; })},
     };
 }
 

@@ -1,24 +1,25 @@
 // The sight cue on the pond's rendered pictures, per variant of the water and per bite: how many
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
-// bite at rest (and how many of a cell's casts it would count as seen with no bite drawn: its chance),
-// and what one pass costs. By default the cells the cue was shaped on or that have
-// been opened since (sets 1 to 9); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// bite at rest (and how many of a cell's casts it would count as seen with no bite drawn: its
+// chance), and what one pass costs. By default the cells the cue was shaped on or that have been
+// opened since (sets 1 to 10); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
 // (kept apart until the displacement's second window was built); with --sealed6 set 6's (kept
 // apart until the step between two pictures was built); with --sealed7 set 7's (kept apart while
 // the work on what set 6 showed was done, measured once after); with --sealed8 set 8's (kept apart
 // while the work on what set 7 showed was done, measured once after); with --sealed9 set 9's (kept
-// apart while the work on what set 8 showed was done, measured once after); with --sealed10 the
-// cells of set 10, kept apart from all later work on the cue (tests/native/sight_scenes.h,
-// HELD_OUT.md).
+// apart while the work on what set 8 showed was done, measured once after); with --sealed10 set
+// 10's (kept apart while the work on what set 9 showed was done, measured once after); with
+// --sealed11 the cells of set 11, kept apart from all later work on the cue
+// (tests/native/sight_scenes.h, HELD_OUT.md).
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
 // instead of 1.5 to 4.5 s: while the rest is still being learnt or settling, as a game's fish may
 // bite that soon. The landing watch's pictures of the bobber before the find teach the cue its
 // rest first, as in the cycle (--watched MS: for how long, default 1500; 0: the cue learns from
 // the listening passes alone).
-// Usage: bench_sight [--sealed|--sealed3|...|--sealed10] [--early] [--only NAME]
+// Usage: bench_sight [--sealed|--sealed3|...|--sealed11] [--early] [--only NAME]
 //                    [--watched MS] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
@@ -61,7 +62,7 @@ constexpr int kBiteWindowMs = 2000;
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kNinthSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kTenthSet;
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--sealed7") == 0) lo = hi = sightscenes::kSeventhSet;
         else if (std::strcmp(argv[i], "--sealed8") == 0) lo = hi = sightscenes::kEighthSet;
         else if (std::strcmp(argv[i], "--sealed9") == 0) lo = hi = sightscenes::kNinthSet;
-        else if (std::strcmp(argv[i], "--sealed10") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed10") == 0) lo = hi = sightscenes::kTenthSet;
+        else if (std::strcmp(argv[i], "--sealed11") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
@@ -84,14 +86,15 @@ int main(int argc, char** argv) {
             // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
             std::fprintf(stderr,
                          "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6|--sealed7|--sealed8\n"
-                         "                    |--sealed9|--sealed10]\n"
+                         "                    |--sealed9|--sealed10|--sealed11]\n"
                          "                   [--early]\n"
                          "                   [--only NAME] [--watched MS]\n"
                          "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
             return 2;
         }
     }
-    const char* title = lo == sightscenes::kSealedSet   ? "set 10, kept apart"
+    const char* title = lo == sightscenes::kSealedSet   ? "set 11, kept apart"
+                        : lo == sightscenes::kTenthSet  ? "set 10, measured once while kept apart"
                         : lo == sightscenes::kNinthSet  ? "set 9, measured once while kept apart"
                         : lo == sightscenes::kEighthSet ? "set 8, measured once while kept apart"
                         : lo == sightscenes::kSeventhSet ? "set 7, measured once while kept apart"
