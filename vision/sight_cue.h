@@ -165,9 +165,9 @@ public:
     // Over so long a rocking's steps no longer add up (it has turned back by then), so the limit
     // is kSettleFactor times what the rest itself did, never below kSettleFloorR radii: a drift of
     // calm water, a pixel every few hundred ms, stays inside it.
-    static constexpr int kMoveScales = 3;
+    static constexpr int kMoveScales = 4;
     static constexpr uint32_t kSettleWindowMs = 400;
-    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, kSettleWindowMs};
+    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, 3 * kMoveMs, kSettleWindowMs};
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;
