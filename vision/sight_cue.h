@@ -37,8 +37,8 @@
 //               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
-//       move:   where the spot went within the last kMoveMs and within twice that (displacements,
-//               with their directions), each against the envelope of the displacements the rest
+//       move:   where the spot went within the last kMoveMs, twice that and three times that
+//               (displacements, with their directions), each against the envelope of the displacements the rest
 //               itself made in as long: the rest's largest extent along each of kAxes directions
 //               (its own axis of rocking, the swell's slant, and the directions it never used),
 //               times kMoveFactor, never below kMoveFloorR radii. A rocking goes up and down along
@@ -46,6 +46,7 @@
 //               leaves that envelope even where its path is no longer than the rocking's and its
 //               place is inside the rest's span, and a smooth pull of a few pixels over 150 ms
 //               leaves the longer window's envelope though each 80 ms of it stays near the floor;
+//               a sideways step of a pixel and another 150 ms later fits whole only in 240 ms;
 //       step:   where the spot went from the previous picture of the game to this one (the
 //               passes see a new picture at each frame of the game, several passes a frame; a
 //               new picture is a new mask of our spot), against the rest's longest such step
@@ -160,14 +161,18 @@ public:
     // ... and a second window twice as long, with an envelope of its own: a bite that pulls the
     // bobber smoothly a few pixels over 150 ms, a direction the rest never takes, goes farther
     // than the rest's envelope in the longer window, while each 80 ms of it stays near the floor.
-    // ... and a third as long as a settling (a bobber that sinks a pixel at a time and stays
+    // ... and one three times as long: a bobber that steps a pixel, then another 150 ms later, and
+    // stays (a sidestep), or rolls a few pixels over half a second, goes two pixels within 240 ms,
+    // while the 160-ms window holds both steps only when the game's pictures fall just so; calm
+    // water drifts a pixel every few hundred ms at most: one pixel in 240 ms.
+    // ... and a last one as long as a settling (a bobber that sinks a pixel at a time and stays
     // lower), against the rest's own displacement in as long: its drift, the swing of its rocking.
     // Over so long a rocking's steps no longer add up (it has turned back by then), so the limit
     // is kSettleFactor times what the rest itself did, never below kSettleFloorR radii: a drift of
     // calm water, a pixel every few hundred ms, stays inside it.
-    static constexpr int kMoveScales = 3;
+    static constexpr int kMoveScales = 4;
     static constexpr uint32_t kSettleWindowMs = 400;
-    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, kSettleWindowMs};
+    static constexpr uint32_t kMoveWindowMs[kMoveScales] = {kMoveMs, 2 * kMoveMs, 3 * kMoveMs, kSettleWindowMs};
     static constexpr int kAxes = 8;
     static constexpr double kMoveFloorR = 0.3;
     static constexpr double kMoveFactor = 2.0;

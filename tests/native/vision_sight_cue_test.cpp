@@ -561,6 +561,31 @@ TEST(SightCue, AStillBobberThatLaterDriftsAPixelAtATimeIsNoBite) {
     }
 }
 
+// A bobber that steps a pixel sideways and another 150 ms later, and stays (a sidestep): each
+// step is a pixel, as a drift's, and two pixels are under the reach's floor and the settling's;
+// the 160-ms window holds both steps only when the game's pictures fall just so, but no drift
+// goes two pixels in 240 ms (the test above: a pixel every 300 ms is quiet).
+TEST(SightCue, ASidestepOfTwoPixelsThatStaysIsSeen) {
+    for (int fps : {25, 30, 60}) {
+        for (uint32_t phase : {0u, 10u, 20u, 30u}) {
+            SCOPED_TRACE(std::to_string(fps) + " fps, from " + std::to_string(phase) + " ms into a picture");
+            const uint32_t frameMs = 1000 / fps;
+            // Once the rest is known, its settling included.
+            const uint32_t from = SightCue::kSettleMs + SightCue::kSettleWindows * SightCue::kSettleWindowMs + 800 + phase;
+            SightCue cue;
+            bool early = false, cued = false;
+            for (uint32_t t = 0; t < from + 700; t += 5) {
+                const uint32_t picture = t - t % frameMs;  // the pass sees the game's latest picture
+                const int dx = picture < from ? 0 : picture < from + 150 ? -1 : -2;
+                const SightReading r = cue.Observe(Disc(20, 5, dx, 0), t);
+                (t < from ? early : cued) |= r.cue;
+            }
+            EXPECT_FALSE(early) << "a still bobber is rest";
+            EXPECT_TRUE(cued);
+        }
+    }
+}
+
 // A bobber that settles lower a pixel every 150 ms, three pixels, and stays there (a sag): each
 // step is a pixel, as a drift's, and its end lies inside the reach's floor, but within as long as a
 // settling it goes farther than the rest ever did. The water under it is calm, or drifts sideways
