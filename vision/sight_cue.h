@@ -34,7 +34,8 @@
 //   - each pass measures these against limits drawn from that rest:
 //       speed:  the length of the path the spot travelled within the last kShortMs (a slow
 //               rocking goes one way for a long while, a jitter back and forth), against the
-//               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm;
+//               larger of kSpeedFloorR radii and kRestFactor times the rest's rhythm (or its
+//               own near misses of the speed: kNearShare);
 //       reach:  how far the spot stands outside the span of its rest places, against the larger
 //               of kReachFloorR radii and kRestFactor times the rest's rhythm;
 //       move:   where the spot went within the last kMoveMs, twice that and three times that
