@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -190,9 +191,18 @@ std::wstring PanelDriver::Text(HWND h) {
         GetWindowTextW(h, buf, 1024);
         return buf;
     }
-    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-    n = SendWithTimeout(h, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<size_t>(n));
+    // The panel's worker may set the text between the two messages: a text that grew would come
+    // back cut to the old length ("听不到声音" then the summary's first five characters). Read
+    // again until the length after the copy is the length copied.
+    std::wstring s;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        s.assign(static_cast<size_t>(n) + 1, L'\0');
+        const LRESULT copied = SendWithTimeout(h, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()));
+        s.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+        const LRESULT now = SendWithTimeout(h, WM_GETTEXTLENGTH, 0, 0, &ok);
+        if (!ok || now == copied) break;
+        n = now;
+    }
     return s;
 }
 
