@@ -283,6 +283,12 @@ private:
         }
         if (splashMs < 0) return o;
         const int s = splashMs;
+        // Round a circle of 1.5 px radius from the rest place and back to it, once every periodMs.
+        auto circle = [&](double periodMs) {
+            const double a = s * 2 * pond::kPi / periodMs;
+            o.dx += 1.5 * std::sin(a) * z;
+            o.dy += 1.5 * (1 - std::cos(a)) * z;
+        };
         switch (bite_) {
             case Bite::Drag:
                 o.dx += dragPx_ * std::min(1.0, double(s) / kDragMs) * z;
@@ -352,11 +358,7 @@ private:
                 break;
             }
             case Bite::Wobble:
-                if (s < 500) {
-                    const double a = s * 2 * pond::kPi / 100.0;
-                    o.dx += 1.5 * std::sin(a) * z;
-                    o.dy += 1.5 * (1 - std::cos(a)) * z;
-                }
+                if (s < 500) circle(100.0);
                 break;
             case Bite::Drop:
                 o.dy += 2 * z;
@@ -450,11 +452,7 @@ private:
                 if (s < 500 && s % 250 < 150) o.shrink = 0.2;
                 break;
             case Bite::Circle:
-                if (s < 900) {
-                    const double a = s * 2 * pond::kPi / 300.0;
-                    o.dx += 1.5 * std::sin(a) * z;
-                    o.dy += 1.5 * (1 - std::cos(a)) * z;
-                }
+                if (s < 900) circle(300.0);
                 break;
             case Bite::Swing:
                 if (s < 1500) {

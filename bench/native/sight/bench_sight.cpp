@@ -58,6 +58,20 @@ constexpr int kWatchedMs = 1500;
 constexpr uint32_t kWatchPeriodMs = 50;
 constexpr int kBiteWindowMs = 2000;
 
+// One cast as a cell watches it: the landing watch's pictures (`w` ms, from the scene's start)
+// teach the rest, then a pass every kPassMs from the find until kBiteWindowMs after `biteAt`. The
+// first cue or gone at or after `biteAt`, in ms after it; -1 if none. A bobber that leaves counts
+// when it is gone: the judge pairs that with the splash.
+int FirstSeen(sightscenes::Cast& cast, int w, int biteAt) {
+    SightCue cue;
+    for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
+    for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
+        const SightReading r = cue.Observe(cast.Mask(w + t), 100000 + w + t);
+        if (int(t) >= biteAt && (r.cue || r.gone)) return int(t) - biteAt;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,17 +158,7 @@ int main(int argc, char** argv) {
                 // The scene's clock starts with the landing watch's first picture; the find comes
                 // `w` ms later.
                 sightscenes::Cast cast(s, b.bite, v.rest, v.look, uint32_t(c * 13 + int(b.bite) + 1), w + biteAt);
-                SightCue cue;
-                for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
-                int first = -1;
-                for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
-                    const SightReading r = cue.Observe(cast.Mask(w + t), 100000 + w + t);
-                    // A bobber that leaves counts when it is gone: the judge pairs that with the splash.
-                    if (int(t) >= biteAt && (r.cue || r.gone)) {
-                        first = int(t) - biteAt;
-                        break;
-                    }
-                }
+                const int first = FirstSeen(cast, w, biteAt);
                 if (first >= 0) {
                     ++seen;
                     paired += first <= int(BiteJudge::kPairWindowMs);
@@ -196,15 +200,7 @@ int main(int argc, char** argv) {
             pond::Rng rng(uint64_t(c) * 31 + 1);
             const int biteAt = biteFrom + rng.range(0, biteSpan);
             sightscenes::Cast cast(s, sightscenes::Bite::Plunge, v.rest, v.look, uint32_t(c * 13 + 1), -1);
-            SightCue cue;
-            for (uint32_t t = 0; t < uint32_t(w); t += kWatchPeriodMs) cue.TeachRest(cast.Mask(t), 100000 + t);
-            for (uint32_t t = 0; t <= uint32_t(biteAt + kBiteWindowMs); t += kPassMs) {
-                const SightReading r = cue.Observe(cast.Mask(w + t), 100000 + w + t);
-                if (int(t) >= biteAt && (r.cue || r.gone)) {
-                    ++chance;
-                    break;
-                }
-            }
+            chance += FirstSeen(cast, w, biteAt) >= 0;
         }
         rests.push_back({v.name, onsets / (runs * 20.0 / 60.0), gone, share, stepShare, 100.0 * chance / casts});
     }
