@@ -43,7 +43,10 @@ bool LandingDelay::Fits(uint32_t ms) const {
 }
 
 bool LandingDelay::ClearlyNotOurs(uint32_t ms) const {
-    return Learnt() && double(Apart(ms, TypicalMs())) > kClearFactor * ToleranceMs();
+    if (!Learnt() || double(Apart(ms, TypicalMs())) <= kClearFactor * ToleranceMs()) return false;
+    const auto [lo, hi] = std::minmax_element(kept_, kept_ + count_);
+    const uint64_t reach = uint64_t{*hi - *lo} + kFloorMs;
+    return ms + reach < *lo || ms > *hi + reach;
 }
 
 LandingPick LandingDelay::Choose(uint32_t firstMs, uint32_t secondMs) const {

@@ -9,8 +9,12 @@
 // and a loaded machine draws late). Until enough are known, nothing fits.
 // The kept landings are a sample: now and then ours lands just outside the tolerance, and when the
 // other angler's fits then, taking that one would follow their bobber and click at their bite. So
-// a landing is taken for ours only when the other lies clearly outside, beyond kClearFactor times
-// the tolerance; in between, it might be ours, and the cast is made again.
+// a landing is taken for ours only when the other lies clearly outside: beyond kClearFactor times
+// the tolerance, and beyond the span of the kept landings by that span again (plus the floor). The
+// second bound is what keeps a few landings safe: on a wide spread (the pond's 0.3-1.2 s), the
+// tolerance alone, taken from five landings, put 7.7 % of our own later landings "clearly"
+// outside, while a new landing beyond the span's own width past its ends is rare for any spread
+// (0.7 % at five, 2 % at four). In between, it might be ours, and the cast is made again.
 // Portable; the bobber state owns one for the whole run.
 #include <cstdint>
 
@@ -19,7 +23,7 @@ enum class LandingPick { Neither, First, Second };
 class LandingDelay {
 public:
     static constexpr int kKeep = 15;          // the latest single landings
-    static constexpr int kMinLearnt = 5;      // fewer tell too little of the spread
+    static constexpr int kMinLearnt = 4;      // fewer tell too little of the spread
     static constexpr uint32_t kFloorMs = 150; // the tolerance is never smaller
     static constexpr double kClearFactor = 1.5;  // beyond this many tolerances a landing is not ours
 
@@ -30,7 +34,8 @@ public:
     uint32_t TypicalMs() const;
     uint32_t ToleranceMs() const;
     bool Fits(uint32_t ms) const;
-    // Learnt, and `ms` lies beyond kClearFactor tolerances from the typical landing.
+    // Learnt, and `ms` lies beyond kClearFactor tolerances from the typical landing and beyond
+    // the kept landings' span by that span and the floor.
     bool ClearlyNotOurs(uint32_t ms) const;
     // Two bobbers landed `firstMs` and `secondMs` after the cast key: the one that fits when the
     // other is clearly not ours; Neither otherwise (both fit, none fits, the other might be ours,

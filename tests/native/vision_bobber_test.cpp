@@ -628,8 +628,9 @@ TEST_F(VisionBobber, ALandingBeforeAnotherAnglersBobberLeftIsOurs) {
 }
 
 // The landing-time choice: learnt from single landings 750..1000 ms after the cast key (median
-// 850, tolerance 150 + the second largest distance from it, 100: 600..1100 ms fits; beyond one
-// and a half tolerances, before 475 or after 1225 ms, a landing is clearly not ours).
+// 850, tolerance 150 + the second largest distance from it, 100: 600..1100 ms fits). Clearly not
+// ours: beyond one and a half tolerances (before 475 or after 1225 ms) and beyond the span of the
+// kept landings by the span and the floor (250 + 150: before 350 or after 1400 ms).
 TEST(LandingDelayChoice, OnlyTheOneThatFitsIsChosen) {
     LandingDelay d;
     const uint32_t learnt[] = {800, 750, 850, 900, 1000, 950, 820};
@@ -644,13 +645,27 @@ TEST(LandingDelayChoice, OnlyTheOneThatFitsIsChosen) {
         {"theirs first, ours next", 120, 1050, LandingPick::Second},
         {"both fit", 700, 1000, LandingPick::Neither},
         {"none fits", 100, 2600, LandingPick::Neither},
-        {"ours at the edge, theirs clearly out", 600, 1226, LandingPick::First},
+        {"ours at the edge, theirs clearly out", 600, 1401, LandingPick::First},
+        {"theirs early, clearly out", 349, 1100, LandingPick::Second},
+        {"theirs past the tolerances but within the span's reach", 600, 1400, LandingPick::Neither},
+        {"theirs early, within the span's reach", 350, 1100, LandingPick::Neither},
         {"theirs just outside: it might be ours", 600, 1101, LandingPick::Neither},
         {"theirs at one and a half tolerances", 1225, 850, LandingPick::Neither},
         {"ours just outside, theirs fits: never theirs", 1101, 850, LandingPick::Neither},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.pick, d.Choose(c.first, c.second)) << c.what;
+    // Four landings of a wide spread: the tolerance (150 + 80 around 780) would put our own next
+    // landing at 1200 ms "clearly" out although one of the four came at 1150, and take theirs at
+    // 800 for ours. The span (700..1150) keeps anything up to 1750 ms possibly ours.
+    {
+        LandingDelay wide;
+        for (uint32_t ms : {700u, 760u, 800u, 1150u}) wide.Learn(ms);
+        ASSERT_TRUE(wide.Learnt());
+        EXPECT_EQ(LandingPick::Neither, wide.Choose(1200, 800)) << "ours late in its spread, theirs fits";
+        EXPECT_EQ(LandingPick::Neither, wide.Choose(800, 1750));
+        EXPECT_EQ(LandingPick::First, wide.Choose(800, 1751)) << "theirs beyond the span's reach";
+    }
     // A single stray landing (a stall) does not stretch the tolerance to reach it; the kept ones
     // are the latest.
     d.Learn(2900);
