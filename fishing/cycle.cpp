@@ -287,10 +287,27 @@ FishingCycle::Step FishingCycle::CastBlock(CycleEnd* end) {
     // leaving first.
     bool awaitLeaving = otherBiting_;
     otherBiting_ = false;
+    // The run's first cast knows nothing yet of the other anglers (the waits for them learn from our
+    // casts): one between two casts now would land in our first watch, before our landing time is
+    // learnt. So it waits, as for an angler seen leaving, up to kAnglerHoldMs for a bobber to
+    // land; once one has (or the hold is over) the look goes on as for any cast. Nothing is
+    // learnt from this wait: when it began, nobody was seen leaving.
+    bool awaitLanding = firstCast_;
+    firstCast_ = false;
     uint32_t holdFrom = host_.TickCount();
     bool heldOut = false;
     for (;;) {
         FW_CAPTURE(CaptureKind::BeforeCast);
+        if (awaitLanding) {
+            const bool landed = host_.BobberLandedBeforeFirstCast();
+            const uint32_t at = host_.TickCount();
+            if (!landed && static_cast<uint32_t>(at - holdFrom) < kAnglerHoldMs) {
+                FW_SLEEP(kAnglerLookPeriod);
+                continue;
+            }
+            awaitLanding = false;
+            holdFrom = at;
+        }
         const bool away = host_.AnglerBetweenCasts();
         const uint32_t now = host_.TickCount();
         if (awaitLeaving) {

@@ -82,6 +82,10 @@ public:
     // Between the cast and the search (`sinceCastMs` after the cast key): notes where and when new
     // spots land (vision/bobber_finder.h).
     virtual void WatchLanding(uint32_t /*sinceCastMs*/) {}
+    // Before the run's first cast, on the picture the last Capture(BeforeCast) took: a bobber has
+    // landed since the first such look (vision/bobber_finder.h). Without a picture to look at
+    // there is nothing to wait for.
+    virtual bool BobberLandedBeforeFirstCast() { return true; }
     // Before the cast, on the picture the last Capture(BeforeCast) took: another angler whose
     // bobber was out at our last search has taken it out and not cast again yet
     // (vision/bobber_finder.h).
@@ -303,6 +307,7 @@ private:
     void NoteAnglerAway(uint32_t ms);
     // The pause after our last loot saw another angler's bobber biting, first at this tick.
     bool otherBiting_ = false;
+    bool firstCast_ = true;  // no cast of this run has gone out yet
     uint32_t otherBitingTick_ = 0;
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.

@@ -55,6 +55,11 @@ void CWin32CycleHost::ScanBeforeCast() {
     if (capture_.Ready()) ::ScanBeforeCast(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_);
 }
 
+bool CWin32CycleHost::BobberLandedBeforeFirstCast() {
+    return !capture_.Ready() ||
+           ::BobberLandedBeforeFirstCast(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_);
+}
+
 bool CWin32CycleHost::AnglerBetweenCasts() {
     return capture_.Ready() && ::AnglerBetweenCasts(capture_.Images().m_pImgBeforeCast, *setup_.settings, bobber_);
 }

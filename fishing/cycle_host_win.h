@@ -122,6 +122,7 @@ public:
         if (bobber_.m_bOtherLanded) *msAfterKey = bobber_.m_msOtherLanded;
         return bobber_.m_bOtherLanded;
     }
+    bool BobberLandedBeforeFirstCast() override;
     bool AnglerBetweenCasts() override;
     void WatchOtherAnglers(uint32_t sinceLootMs) override;
     bool OtherAnglerBiting() override { return bobber_.m_bOtherBiting; }

@@ -490,6 +490,24 @@ void WatchOtherAnglers(cv::Mat& picture, const FishingSettings& s, BobberState& 
     state.m_arrOtherLooks.push_back(std::move(look));
 }
 
+bool BobberLandedBeforeFirstCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
+    cv::Mat mask = BuildColourMask(beforeCast, 1, s);
+    if (mask.empty()) return false;
+    const std::vector<cv::Point> spots = WaterSpots(mask, state.m_contours);
+    if (!state.m_bFirstLookTaken) {
+        state.m_bFirstLookTaken = true;
+        state.m_arrFirstLook = spots;
+        return false;
+    }
+    std::vector<cv::Point> fresh;
+    for (const cv::Point& p : spots)
+        if (!NearAny(p, state.m_arrFirstLook, kOwnBobberReach)) fresh.push_back(p);
+    bool twice = false;
+    for (const cv::Point& p : fresh) twice = twice || NearAny(p, state.m_arrNewSinceFirstLook, kOwnBobberReach);
+    state.m_arrNewSinceFirstLook = std::move(fresh);
+    return twice;
+}
+
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state) {
     if (!state.m_bOutAtSearchKnown) return false;
     const std::vector<cv::Point> seenOut = OutDuringCast(state);

@@ -124,6 +124,11 @@ struct BobberState {
         cv::Mat mask;
     };
     std::vector<OwnLook> m_arrOwnLooks;
+    // The water before the run's first cast (BobberLandedBeforeFirstCast; never reset by
+    // ResetBox): the spots of its first look, and the spots new since then in the latest look.
+    bool m_bFirstLookTaken = false;
+    std::vector<cv::Point> m_arrFirstLook;
+    std::vector<cv::Point> m_arrNewSinceFirstLook;
     // How long after the cast key our bobber lands, learnt over the run's casts (never reset by
     // ResetBox), and whether this cast has taught it already.
     LandingDelay m_landingDelay;
@@ -212,6 +217,13 @@ int AnglersAway(const std::vector<cv::Point>& outAtSearch, const std::vector<cv:
 // bobbers new there), and who was out then and has left since. False when our last search did not
 // find our bobber (nothing is known of who was out then).
 bool AnglerBetweenCasts(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
+// Before the run's first cast, one look at the water: has a bobber landed since the first look?
+// Nothing is known yet of the other anglers, and one between two casts casts again within
+// seconds: their bobber would land in our first cast's watch together with ours, before our
+// landing time is learnt, and the cast would be made again. So the first cast waits for a landing
+// (the cycle bounds the wait): a spot of the bobber's size that the first look did not show, in
+// two looks running (a glint shows in one). The first call takes the first look and says no.
+bool BobberLandedBeforeFirstCast(cv::Mat& beforeCast, const FishingSettings& s, BobberState& state);
 // After our loot, one look (`ms` after it) at the water: is another angler's bobber biting?
 // Another angler whose fish bites a moment before or after ours takes their bobber out within
 // seconds and casts again, often just after our next cast key, and then the two bobbers land

@@ -38,6 +38,7 @@ public:
     std::function<bool(uint32_t sinceCast)> goneAt;      // our bobber gone; never when unset
     std::function<bool(uint32_t sinceCast)> ambiguous;   // two bobbers landed; never when unset
     std::function<bool(uint32_t tick)> anglerAway;       // another angler between casts; never when unset
+    std::function<bool(uint32_t tick)> landedBeforeFirst;  // a bobber landed before the first cast; at once when unset
     // Another angler's bobber biting as a look after our loot sees it (ms after the click); never
     // when unset. Each look is noted in otherLooks (ticks).
     std::function<bool(uint32_t sinceLoot)> otherBitingAt;
@@ -67,6 +68,7 @@ public:
     std::vector<std::string> afterStop;
     int findCalls = 0, biteChecks = 0, textSets = 0;
     std::vector<uint32_t> anglerLooks;           // the tick of every look for an angler between casts
+    std::vector<uint32_t> firstCastLooks;        // the tick of every look for a landing before the first cast
     std::vector<uint32_t> findTicks;
     std::vector<CycleEvent> captures;            // "capture <kind>" (a copy) or "check <kind>"
     std::vector<CastRecord> records;             // the record lines, in order
@@ -154,6 +156,10 @@ public:
         return l > s_.m_iMoveDistance3;
     }
     int32_t LastBiteLevel() override { return lastLevel; }
+    bool BobberLandedBeforeFirstCast() override {
+        firstCastLooks.push_back(now);
+        return landedBeforeFirst ? landedBeforeFirst(now) : true;
+    }
     bool AnglerBetweenCasts() override {
         anglerLooks.push_back(now);
         return anglerAway ? anglerAway(now) : false;

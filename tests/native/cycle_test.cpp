@@ -362,6 +362,48 @@ TEST(CycleCast, WaitsWhileAnotherAnglerIsBetweenCasts) {
     }
 }
 
+// The run's first cast knows nothing of the other anglers yet: it waits for a bobber to land, on a
+// fresh picture every kAnglerLookPeriod, at most kAnglerHoldMs, and then looks for an angler
+// between casts on the same picture, as every cast does. Later casts do not wait for a landing,
+// and the hold teaches nothing (nobody was seen leaving).
+TEST(CycleCast, TheRunsFirstCastWaitsForALanding) {
+    const uint32_t P = FishingCycle::kAnglerLookPeriod, H = FishingCycle::kAnglerHoldMs;
+    struct Row { const char* what; uint32_t landsMs; uint32_t stopMs; uint32_t castAt; };
+    const Row rows[] = {
+        {"a bobber lands 1200 ms after the first look", 1200, 0, 1200},
+        {"between two looks", 1201, 0, 1250},
+        {"none lands: casts when the hold is over", 1000000, 0, H},
+        {"stopped while waiting", 1000000, 777, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rig r;
+        auto since = [&](uint32_t tick) { return tick - r.host.firstCastLooks.front(); };
+        r.host.landedBeforeFirst = [&](uint32_t tick) {
+            if (row.stopMs && !r.host.stopAt) r.host.stopAt = tick + row.stopMs;
+            return since(tick) >= row.landsMs;
+        };
+        r.s.m_iKeepTime = 1000;  // a short cast: the second comes soon after
+        CycleEnd end = CycleEnd::Stopped;
+        const bool cast = r.PassUntil([&] { return r.run.m_iCastCount == (row.stopMs ? 1 : 2); }, &end);
+        const size_t looks = (row.stopMs ? row.stopMs : row.castAt) / P + 1;
+        EXPECT_EQ(looks, r.host.firstCastLooks.size()) << "none after the first cast";
+        if (row.stopMs) {
+            EXPECT_FALSE(cast);
+            EXPECT_EQ(CycleEnd::Stopped, end);
+            EXPECT_EQ(row.stopMs, since(r.host.now)) << "the wait ends the moment the stop arrives";
+            EXPECT_EQ(nullptr, r.host.Find("key 1"));
+            EXPECT_TRUE(r.host.anglerLooks.empty());
+            continue;
+        }
+        ASSERT_TRUE(cast);
+        EXPECT_GE(since(r.host.Find("key 1")->tick), row.castAt);
+        EXPECT_LT(since(r.host.Find("key 1")->tick), row.castAt + P) << "the cast goes out right after the look";
+        ASSERT_EQ(2u, r.host.anglerLooks.size()) << "one look for an angler before each cast";
+        EXPECT_EQ(since(r.host.anglerLooks[0]), since(r.host.firstCastLooks.back())) << "on the landing's picture";
+    }
+}
+
 // The pause after our loot click looks at the water every kAnglerLookPeriod, as long as it lasted
 // before. Another angler's bobber biting there means its angler takes
 // the bobber out and casts again within seconds: the next cast waits for them to leave and then to

@@ -351,6 +351,32 @@ TEST_F(VisionBobber, OursLandingWhereABobberOfBeforeTheCastWasTakenOut) {
     }
 }
 
+// Before the run's first cast: a bobber has landed when a spot the first look did not show is there
+// in two looks running. A glint in one look, or a spot of the first look that rocks or drifts a
+// pixel or two, is no landing; the first look itself never is.
+TEST_F(VisionBobber, ALandingBeforeTheFirstCastIsANewSpotInTwoLooks) {
+    const cv::Point flower(40, 30), lands(120, 70), glint(150, 90);
+    using Looks = std::vector<std::vector<cv::Point>>;
+    struct Case { const char* what; Looks looks; std::vector<bool> landed; };
+    const Case cases[] = {
+        {"the water as it was", {{flower}, {flower}, {flower}}, {false, false, false}},
+        {"a bobber in the first look is none", {{flower, lands}, {flower, lands}}, {false, false}},
+        {"a bobber lands", {{flower}, {flower}, {flower, lands}, {flower, lands + cv::Point(1, 0)}},
+         {false, false, false, true}},
+        {"a glint in one look", {{flower}, {flower, glint}, {flower}, {flower, glint}}, {false, false, false, false}},
+        {"the flower rocks", {{flower}, {flower + cv::Point(2, 1)}, {flower + cv::Point(-1, 2)}}, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BobberState state;
+        for (size_t i = 0; i < c.looks.size(); ++i) {
+            cv::Mat img = Picture();
+            for (const cv::Point& p : c.looks[i]) Spot(img, p.x, p.y);
+            EXPECT_EQ(c.landed[i], BobberLandedBeforeFirstCast(img, s, state)) << "look " << i;
+        }
+    }
+}
+
 // Before the next cast: another angler whose bobber was out through our search (in the landing
 // watch's last picture and every search picture) has taken it out and not cast again. A spot in
 // one picture only (a glint) was never out;
