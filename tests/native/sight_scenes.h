@@ -7,12 +7,12 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 10 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 11 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, ...,
-// `--sealed10`), and are shaped on since (the default benchmark shows them); set 11 is kept apart
-// now, written down before any work on what set 10 showed: neither the table test nor the default
+// `--sealed11`), and are shaped on since (the default benchmark shows them); set 12 is kept apart
+// now, written down before any work on what set 11 showed: neither the table test nor the default
 // benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed11`). A cell (a variant crossed with a bite) belongs to the later of the
+// (`bench_sight --sealed12`). A cell (a variant crossed with a bite) belongs to the later of the
 // two sets.
 #include <opencv2/core.hpp>
 
@@ -87,8 +87,8 @@ constexpr uint32_t kRampMs = 6000;
 
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
-              kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kTenthSet = 10,
-              kSealedSet = 11;
+              kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kTenthSet = 10, kEleventhSet = 11,
+              kSealedSet = 12;
 
 struct Variant {
     const char* name;
@@ -101,7 +101,8 @@ struct Variant {
 enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge, Twitch, Flick, Bob, SlowLift, Hop,
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
                   Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap,
-                  Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin, Circle, Swing, Stutter, Shudder };
+                  Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin, Circle, Swing, Stutter, Shudder,
+                  Dart, Hitch, Bobble, Lurch };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -155,10 +156,14 @@ inline std::vector<BiteKind> Bites() {
         {"sidestep", Bite::Sidestep, kTenthSet, -1}, // 1 px left, another 1 px left 150 ms later, and stays
         {"roll", Bite::Roll, kTenthSet, -1},        // 3 px right over 600 ms and back over 600 ms
         {"spin", Bite::Spin, kTenthSet, -1},        // a fifth smaller for 150 ms, back for 100 ms, twice (no motion)
-        {"circle", Bite::Circle, kSealedSet, -1},    // round a circle of 1.5 px radius every 300 ms for 900 ms
-        {"swing", Bite::Swing, kSealedSet, -1},      // 1.4 px down and right (2 px along the diagonal) over 250 ms, back over 250 ms, three times
-        {"stutter", Bite::Stutter, kSealedSet, -1},  // 1 px down, another 1 px 300 ms later, back up 300 ms after that
-        {"shudder", Bite::Shudder, kSealedSet, -1},  // sideways 1 px and back at 12 Hz for a second
+        {"circle", Bite::Circle, kEleventhSet, -1},    // round a circle of 1.5 px radius every 300 ms for 900 ms
+        {"swing", Bite::Swing, kEleventhSet, -1},      // 1.4 px down and right (2 px along the diagonal) over 250 ms, back over 250 ms, three times
+        {"stutter", Bite::Stutter, kEleventhSet, -1},  // 1 px down, another 1 px 300 ms later, back up 300 ms after that
+        {"shudder", Bite::Shudder, kEleventhSet, -1},  // sideways 1 px and back at 12 Hz for a second
+        {"dart", Bite::Dart, kSealedSet, -1},    // 2 px up and 2 px left over 100 ms, back over 800 ms
+        {"hitch", Bite::Hitch, kSealedSet, -1},  // 1 px right, held 250 ms, then 1 px down too, held 250 ms, back at once
+        {"bobble", Bite::Bobble, kSealedSet, -1},  // 1 px up and 1 px down in turn, 80 ms each, for 640 ms
+        {"lurch", Bite::Lurch, kSealedSet, -1},  // 2 px left in one frame, 1 px back 200 ms later, and stays
     };
 }
 
@@ -468,6 +473,22 @@ private:
             case Bite::Shudder:
                 if (s < 1000) o.dx += std::sin(s * 2 * pond::kPi / 83.0) > 0 ? 1 * z : 0;
                 break;
+            case Bite::Dart: {
+                const double k = s < 100 ? s / 100.0 : s < 900 ? 1 - (s - 100) / 800.0 : 0;
+                o.dx -= 2 * k * z;
+                o.dy -= 2 * k * z;
+                break;
+            }
+            case Bite::Hitch:
+                if (s < 500) o.dx += 1 * z;
+                if (s >= 250 && s < 500) o.dy += 1 * z;
+                break;
+            case Bite::Bobble:
+                if (s < 640) o.dy += ((s / 80) % 2 == 0 ? -1 : 1) * z;
+                break;
+            case Bite::Lurch:
+                o.dx -= (s < 200 ? 2 : 1) * z;
+                break;
             default:
                 break;
         }
@@ -660,15 +681,26 @@ inline std::vector<Variant> Variants() {
              l.driftPx = 2.5; l.driftPxPerS = 3; })},
         {"zoom 0.95x, 45 fps, rough swell 2.5 px", kTenthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.95; l.fps = 45; l.swellPx = 2.5; l.swellMs = 4000; l.noiseAmp = 16; })},
-        // Kept apart (sealed) now: written down before any work on what set 10 showed.
-        {"zoom 1.3x, 16 fps, swell 1.5 px, 2.2 s", kSealedSet, R::Rock1, look([](Look& l) {
+        // Kept apart while the work on what set 10 showed was done, measured once after; shaped on
+        // since.
+        {"zoom 1.3x, 16 fps, swell 1.5 px, 2.2 s", kEleventhSet, R::Rock1, look([](Look& l) {
              l.zoom = 1.3; l.fps = 16; l.swellPx = 1.5; l.swellMs = 2200; })},
-        {"night: light 0.55, rain, rocking 1 px", kSealedSet, R::Rock1, look([](Look& l) {
+        {"night: light 0.55, rain, rocking 1 px", kEleventhSet, R::Rock1, look([](Look& l) {
              l.lightFrom = l.lightTo = 0.55; l.rain = 3; l.noiseAmp = 10; })},
-        {"zoom 0.75x, 35 fps, drift 1.5 px, glints", kSealedSet, R::Still, look([](Look& l) {
+        {"zoom 0.75x, 35 fps, drift 1.5 px, glints", kEleventhSet, R::Still, look([](Look& l) {
              l.zoom = 0.75; l.fps = 35; l.driftPx = 1.5; l.driftPxPerS = 2; l.glints = 2; })},
-        {"28 fps, own rocking 1.5 px, 0.8 s", kSealedSet, R::Still, look([](Look& l) {
+        {"28 fps, own rocking 1.5 px, 0.8 s", kEleventhSet, R::Still, look([](Look& l) {
              l.fps = 28; l.rockPx = 1.5; l.rockMs = 800; })},
+        // Kept apart (sealed) now: written down before any work on what set 11 showed.
+        {"zoom 1.1x, 50 fps, choppy swell 1 px, 0.9 s", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 1.1; l.fps = 50; l.swellPx = 1; l.swellMs = 900; l.driftPx = 1; l.driftPxPerS = 1.5;
+             l.noiseAmp = 12; })},
+        {"dusk 0.7, flicker 8 %, rocking 2 px", kSealedSet, R::Rock2, look([](Look& l) {
+             l.lightFrom = l.lightTo = 0.7; l.warm = 18; l.flicker = 0.08; })},
+        {"zoom 0.85x, 30 fps, ripple band, another bobber", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 0.85; l.fps = 30; l.band = true; l.neighbour = true; })},
+        {"22 fps, diagonal rock 1.2 px, 1.6 s, glints", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 22; l.rockPx = 1.2; l.rockMs = 1600; l.rockDxShare = 0.7; l.glints = 2; })},
     };
 }
 
