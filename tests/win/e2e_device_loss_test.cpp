@@ -109,7 +109,7 @@ protected:
         pond = std::make_unique<PondProcess>(std::wstring(L"--seed 23 --bg-amp 3000 ") + kQuickBites);
         ASSERT_TRUE(pond->Ok());
         ASSERT_TRUE(p.Start());
-        p.SetChecked(1028, false);  // no bait: the first cast comes at once
+        p.SetChecked(1028, false);  // no bait: the first cast comes once the water has been watched (3 s at most)
         const int entry = EntryOf(entryText);
         ASSERT_NE(-1, entry) << "the list offers " << e2e::Utf8(entryText);
         p.SelectCombo(kDeviceList, entry);

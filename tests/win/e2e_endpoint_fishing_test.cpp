@@ -75,7 +75,7 @@ TEST_F(E2eEndpoint, MonitorEndpointHearsTheSplashesAndIsRemembered) {
     pond = std::make_unique<PondProcess>(std::wstring(L"--seed 21 --bg-amp 3000 ") + kQuickBites);
     ASSERT_TRUE(pond->Ok());
     ASSERT_TRUE(p.Start());
-    p.SetChecked(1028, false);  // no bait: the first cast comes at once
+    p.SetChecked(1028, false);  // no bait: the first cast comes once the water has been watched (3 s at most)
 
     const int waveIns = int(waveInGetNumDevs());
     const int count = p.ComboCount(kDeviceList);

@@ -187,7 +187,7 @@ TEST_F(E2eFishing, ScenerySwapEndsTheRunAndClosesThePond) {
     StartPond(std::wstring(L"--seed 5 --change-after-casts 2 ") + kQuickBites);
     ASSERT_TRUE(p.Start());
     EXPECT_EQ(L"8000", p.Text(1043)) << "the sample was read at start-up";
-    p.SetChecked(1028, false);  // no bait: the first cast comes at once
+    p.SetChecked(1028, false);  // no bait: the first cast comes once the water has been watched (3 s at most)
     p.SetChecked(1045, true);
     FindAndInitialize();
     Do(1001);
@@ -234,7 +234,7 @@ TEST_F(E2eFishing, MovingThePondWhileListeningStopsTheRun) {
     p.SetChecked(1028, false);
     FindAndInitialize();
     Do(1001);
-    const auto cast = pond->WaitFor("cast", 10000);
+    const auto cast = pond->WaitFor("cast", 20000);
     ASSERT_FALSE(cast.empty());
     ASSERT_FALSE(pond->WaitFor("bobber", 5000).empty());
     // Fenwater looks for the bobber from 3 s after the cast: at 4.5 s it listens.

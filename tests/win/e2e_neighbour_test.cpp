@@ -83,7 +83,7 @@ TEST_P(E2eNeighbour, OneRunPerRuleAgainstThePondsLog) {
         EXPECT_EQ(0, p.ComboSelection(1191)) << "a file without BiteRule: the sound alone";
         if (row.rule != 0) p.SelectCombo(1191, row.rule);
     }
-    p.SetChecked(1028, false);  // no bait: the first cast comes at once
+    p.SetChecked(1028, false);  // no bait: the first cast comes once the water has been watched (3 s at most)
 
     p.Click(1034);
     ASSERT_TRUE(p.Sync());

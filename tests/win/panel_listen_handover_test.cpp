@@ -26,7 +26,7 @@ protected:
         pond = std::make_unique<PondProcess>(L"--x 780 --y 380 --seed 31 --bg-amp 3000 ");
         ASSERT_TRUE(pond->Ok()) << "pond.exe did not start";
         ASSERT_TRUE(p.Start()) << "the panel did not show";
-        p.SetChecked(1028, false);  // no bait: the first cast comes at once
+        p.SetChecked(1028, false);  // no bait: the first cast comes once the water has been watched (3 s at most)
         Do(1034);
         ASSERT_TRUE(p.SelectGame(pond->Hwnd())) << "查找魔兽 lists the pond";
         Do(1000);

@@ -228,7 +228,7 @@ TEST_F(PanelRun, InitializeAndTheButtonTable) {
     Do(1001);
     EXPECT_EQ(std::make_pair(false, true), Buttons()) << "开始钓鱼";
     for (int id : {1022, 1023, 1024, 1025}) EXPECT_EQ(L"0", p.Text(id)) << id;
-    EXPECT_TRUE(pond->WaitFor("cast", 15000).size()) << "the run casts";
+    EXPECT_TRUE(pond->WaitFor("cast", 40000).size()) << "the run casts";
 
     // "结束钓鱼" twice: the second finds no worker and only repeats the audio stop.
     p.Click(1002);
@@ -280,7 +280,7 @@ TEST_F(PanelRun, RefusedInitializeChangesNothingButItsMessage) {
     EXPECT_EQ(L"460*373", p.Text(1032));
     EXPECT_EQ(L"200", p.Text(1014));
     Do(1001);
-    EXPECT_TRUE(pond->WaitFor("cast", 15000).size()) << "the run casts";
+    EXPECT_TRUE(pond->WaitFor("cast", 40000).size()) << "the run casts";
     Do(1002);
     EXPECT_TRUE(WaitForIdle());
 }
@@ -330,7 +330,7 @@ TEST_F(PanelRun, CropMarginsAcceptedStopTheRunRefusedRestore) {
     FindAndInitialize();
     const int idleThreads = ThreadCount(p.Pid());
     Do(1001);
-    ASSERT_TRUE(pond->WaitFor("cast", 15000).size());
+    ASSERT_TRUE(pond->WaitFor("cast", 40000).size());
 
     // "0" over T with B at 200: 0 + 200 < 373, accepted; the run stops.
     ASSERT_TRUE(p.SetText(1012, L"0"));
@@ -430,7 +430,7 @@ TEST_F(PanelRun, MovingTheGameWindowStopsTheRun) {
     FindAndInitialize();
     const int idleThreads = ThreadCount(p.Pid());
     Do(1001);
-    ASSERT_FALSE(pond->WaitFor("cast", 15000).empty());
+    ASSERT_FALSE(pond->WaitFor("cast", 40000).empty());
     RECT rc{};
     GetWindowRect(pond->Hwnd(), &rc);
     SetWindowPos(pond->Hwnd(), nullptr, rc.left + 1, rc.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
