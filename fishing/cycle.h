@@ -307,8 +307,8 @@ private:
     void NoteAnglerAway(uint32_t ms);
     // The pause after our last loot saw another angler's bobber biting, first at this tick.
     bool otherBiting_ = false;
-    bool firstCast_ = true;  // no cast of this run has gone out yet
     uint32_t otherBitingTick_ = 0;
+    bool firstCast_ = true;  // no cast of this run has gone out yet
     // "听不到声音" stands in the status line: a whole cast heard exactly 0 on an endpoint. The
     // cast's comparison values do not replace it until something is heard again.
     bool silenceNoted_ = false;

@@ -13,8 +13,9 @@
 // the tolerance, and beyond the span of the kept landings by that span again (plus the floor). The
 // second bound is what keeps a few landings safe: on a wide spread (the pond's 0.3-1.2 s), the
 // tolerance alone, taken from five landings, put 7.7 % of our own later landings "clearly"
-// outside, while a new landing beyond the span's own width past its ends is rare for any spread
-// (0.7 % at five, 2 % at four). In between, it might be ours, and the cast is made again.
+// outside, while a new landing beyond the span's own width past its ends is far rarer for every
+// spread tried (on the pond's 0.7 % at five, 2 % at four; with a stalling machine's long tail 3.5 %
+// at five, against 10.8 % before). In between, it might be ours, and the cast is made again.
 // Portable; the bobber state owns one for the whole run.
 #include <cstdint>
 
