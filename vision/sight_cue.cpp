@@ -471,8 +471,17 @@ void SightCue::TeachEcho(uint32_t tickMs) {
     }
 }
 
+// The farthest the rest lay from its echo at the lag chosen or a neighbour of it: a game's
+// pictures and the passes do not keep time to a slot, so a lag a slot or two away is as near.
+double SightCue::EchoMost() const {
+    double most = 0;
+    for (int l = std::max(0, echoLag_ - kEchoNear); l <= std::min(kEchoLags - 1, echoLag_ + kEchoNear); ++l)
+        most = std::max(most, echoMost_[l]);
+    return most;
+}
+
 double SightCue::EchoLimit() const {
-    return std::max({kEchoFloorPx, kEchoFloorR * radius_, kEchoFactor * echoMost_[echoLag_]});
+    return std::max({kEchoFloorPx, kEchoFloorR * radius_, kEchoFactor * EchoMost()});
 }
 
 template <class Teacher>
@@ -613,11 +622,16 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     r.stepShare = pass.hasStep ? StepShare(pass.step) : 0;
     const bool stepped = settled && r.stepShare > 1;
     // Away from where the rest's own rhythm had the spot a period ago.
+    bool echoStays = false;
     if (echoLag_ >= 0) {
         const uint32_t lagMs = kEchoMinLagMs + echoLag_ * kEchoSlotMs;
         if (const Slot* then = FindSlot((tickMs - lagMs) / kEchoSlotMs, false)) {
-            r.echoShare = std::hypot(at.x - then->at.x, at.y - then->at.y) / EchoLimit();
+            const double off = std::hypot(at.x - then->at.x, at.y - then->at.y);
+            r.echoShare = off / EchoLimit();
             r.echoLagMs = lagMs;
+            // Still away in a later picture only when farther than the rest itself ever lay from
+            // its echo: a rocking's whole pixels come a picture early or late now and then.
+            echoStays = off > std::max(kKeepShare * EchoLimit(), EchoMost());
         }
     }
     const bool echoed = r.echoShare > 1;
@@ -631,8 +645,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // noise; a place outside the rest or a lost area can be (a rim cut by a glint or a raindrop),
     // so unless it is far past its limit it waits: every new picture must still show it (a place
     // at least kKeepShare of its limit outside the rest, or the area still lost) for kStepMs.
-    const bool sure = fast || restless || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor) ||
-                      r.echoShare >= kSureFactor;
+    const bool sure = fast || restless || r.reachPx >= kSureFactor * reachLimit || (settled && r.moveShare >= kSureFactor);
     // A displacement stays while the spot has not gone back to where it set out from (a lift that
     // holds at its height keeps its departure though its last kMoveMs show no travel), a jump
     // while the spot stands away from the picture it jumped from.
@@ -640,7 +653,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ && ((pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare) ||
                      (pendingStepped_ && StepShare(at - pendingFrom_) >= kKeepShare));
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast || restless ||
-                       r.echoShare >= kKeepShare || (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
+                       echoStays || (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
     const bool departs = far || loss || fast || restless || moved || stepped || echoed;
     // A picture keeps the verdict it had while the passes see it.
     if (sure || (departs && cueOn_)) {

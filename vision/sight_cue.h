@@ -272,6 +272,8 @@ public:
     static constexpr double kEchoFactor = 1.5;
     static constexpr double kEchoFloorR = 0.35;
     static constexpr double kEchoFloorPx = 1.2;
+    // The rest's farthest from its echo is taken over this many lags either side of the chosen.
+    static constexpr int kEchoNear = 2;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -358,6 +360,7 @@ private:
     const Slot* FindSlot(uint32_t index, bool rest) const;
     // Teaches the slots that have passed kSettleWindowMs without a cue, and chooses the lag.
     void TeachEcho(uint32_t tickMs);
+    double EchoMost() const;
     double EchoLimit() const;
 
     bool started_ = false;
