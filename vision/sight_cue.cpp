@@ -393,6 +393,97 @@ void SightCue::TeachRest(const cv::Mat& mask, uint32_t tickMs) {
     cued_ = false;
 }
 
+void SightCue::RecordSlot(uint32_t tickMs, cv::Point2d at, bool calm) {
+    const uint32_t index = tickMs / kEchoSlotMs;
+    Slot& slot = slots_[index % kEchoSlots];
+    if (!slot.filled || slot.index != index) {
+        slot = Slot{};
+        slot.index = index;
+        slot.filled = true;
+        slot.calm = calm;
+    } else {
+        slot.calm = slot.calm && calm;
+    }
+    slot.at = at;
+    if (!echoStarted_) {
+        echoStarted_ = true;
+        echoNext_ = index;
+    }
+}
+
+// The landing watch's pictures come every 50 ms, so a slot of 20 ms may hold none: its
+// neighbour is as near in time as a game's frame.
+const SightCue::Slot* SightCue::FindSlot(uint32_t index, bool rest) const {
+    for (const uint32_t i : {index, index - 1, index + 1}) {
+        const Slot& slot = slots_[i % kEchoSlots];
+        if (slot.filled && slot.index == i && slot.calm && (!rest || slot.rest)) return &slot;
+    }
+    return nullptr;
+}
+
+void SightCue::TeachEcho(uint32_t tickMs) {
+    if (!echoStarted_) return;
+    const uint32_t now = tickMs / kEchoSlotMs;
+    // After a long gap in the passes only the slots the ring still holds are left to teach.
+    if (int32_t(now - echoNext_) > kEchoSlots) echoNext_ = now - kEchoSlots;
+    bool taught = false;
+    for (; int32_t(now - echoNext_) >= 0; ++echoNext_) {
+        // A slot teaches once a settling's window has passed after its end without a cue.
+        const uint32_t end = (echoNext_ + 1) * kEchoSlotMs;
+        if (int32_t(tickMs - end) < int32_t(kSettleWindowMs)) break;
+        Slot& slot = slots_[echoNext_ % kEchoSlots];
+        if (!slot.filled || slot.index != echoNext_ || !slot.calm) continue;
+        if (cued_ && int32_t(lastCue_ - echoNext_ * kEchoSlotMs) >= 0) continue;
+        slot.rest = true;
+        taught = true;
+        for (int l = 0; l < kEchoLags; ++l) {
+            const Slot* then = FindSlot(echoNext_ - (kEchoMinLagMs / kEchoSlotMs + l), true);
+            if (!then || then == &slot) continue;
+            const double d = std::hypot(slot.at.x - then->at.x, slot.at.y - then->at.y);
+            echoSq_[l] += d * d;
+            echoMost_[l] = std::max(echoMost_[l], d);
+            ++echoN_[l];
+        }
+    }
+    if (!taught) return;
+    double best = -1;
+    for (int l = 0; l < kEchoLags; ++l) {
+        const uint32_t lagMs = kEchoMinLagMs + l * kEchoSlotMs;
+        if (echoN_[l] * kEchoSlotMs < std::max(kEchoSpanMs, 2 * lagMs)) continue;
+        const double mean = echoSq_[l] / echoN_[l];
+        if (best < 0 || mean < best) best = mean;
+    }
+    echoLag_ = -1;
+    if (best < 0) return;
+    double swing = 0;  // the farthest the rest lay, on the mean, from itself at a shorter lag
+    for (int l = 0; l < kEchoLags; ++l) {
+        const uint32_t lagMs = kEchoMinLagMs + l * kEchoSlotMs;
+        if (echoN_[l] * kEchoSlotMs < std::max(kEchoSpanMs, 2 * lagMs)) continue;
+        const double mean = echoSq_[l] / echoN_[l];
+        if (mean <= kEchoTolerance * best + kEchoTolerancePx2) {
+            // A rhythm only where the rest went away in between and came back: still water and a
+            // drift lie nearest themselves at the shortest lag, and for them the echo is no more
+            // than the settling window's displacement, whose floor already knows a drift's pixels.
+            if (swing >= kEchoDepth * mean && swing >= mean + kEchoSwingPx2) echoLag_ = l;
+            return;
+        }
+        swing = std::max(swing, mean);
+    }
+}
+
+// The farthest the rest lay from its echo at the lag chosen or a neighbour of it: a game's
+// pictures and the passes do not keep time to a slot, so a lag a slot or two away is as near.
+double SightCue::EchoMost() const {
+    double most = 0;
+    for (int l = std::max(0, echoLag_ - kEchoNear); l <= std::min(kEchoLags - 1, echoLag_ + kEchoNear); ++l)
+        most = std::max(most, echoMost_[l]);
+    return most;
+}
+
+double SightCue::EchoLimit() const {
+    return std::max({kEchoFloorPx, kEchoFloorR * radius_, kEchoFactor * EchoMost()});
+}
+
 template <class Teacher>
 void SightCue::TeachQuiet(uint32_t tickMs, uint32_t afterMs, bool Sample::*done, Teacher teach) {
     // Oldest first; a pass is taken once, when afterMs have passed after it. A pass a cue
@@ -456,6 +547,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         if (s.hasStep) TeachStep(s.step);
         Teach(s);
         Push(s);
+        RecordSlot(tickMs, at, true);
+        TeachEcho(tickMs);
         ++learnt_;
         areaSum_ += pixels;
         if (learnt_ >= kLearnPasses && tickMs - firstTick_ >= kLearnMs) {
@@ -528,6 +621,20 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     // only, and never a cue at once (one picture's rim may be cut by a glint or a raindrop).
     r.stepShare = pass.hasStep ? StepShare(pass.step) : 0;
     const bool stepped = settled && r.stepShare > 1;
+    // Away from where the rest's own rhythm had the spot a period ago.
+    bool echoStays = false;
+    if (echoLag_ >= 0) {
+        const uint32_t lagMs = kEchoMinLagMs + echoLag_ * kEchoSlotMs;
+        if (const Slot* then = FindSlot((tickMs - lagMs) / kEchoSlotMs, false)) {
+            const double off = std::hypot(at.x - then->at.x, at.y - then->at.y);
+            r.echoShare = off / EchoLimit();
+            r.echoLagMs = lagMs;
+            // Still away in a later picture only when farther than the rest itself ever lay from
+            // its echo: a rocking's whole pixels come a picture early or late now and then.
+            echoStays = off > std::max(kKeepShare * EchoLimit(), EchoMost());
+        }
+    }
+    const bool echoed = r.echoShare > 1;
     // Past the limits, not at them: the rest itself may come up to them.
     const bool fast = r.speedPx > speedLimit;
     // Turning back more often than the rest ever did: a rhythm of its own.
@@ -546,8 +653,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         pending_ && ((pendingMoved_ && MoveShare(at - pendingFrom_, pendingScale_) >= kKeepShare) ||
                      (pendingStepped_ && StepShare(at - pendingFrom_) >= kKeepShare));
     const bool stays = r.reachPx >= kKeepShare * reachLimit || loss || fast || restless ||
-                       (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
-    const bool departs = far || loss || fast || restless || moved || stepped;
+                       echoStays || (settled && (r.moveShare >= kKeepShare || awayFromOrigin));
+    const bool departs = far || loss || fast || restless || moved || stepped || echoed;
     // A picture keeps the verdict it had while the passes see it.
     if (sure || (departs && cueOn_)) {
         r.cue = true;
@@ -577,7 +684,7 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     const bool calmPlace = r.reachPx < kTeachShare * reachLimit;
     if (r.cue) {
         // Every pass of it: no measure but the speed past its limit, and that only a little.
-        const bool onlySpeed = !restless && !loss && !stepped && !(settled && r.moveShare > 1) && calmPlace &&
+        const bool onlySpeed = !restless && !loss && !stepped && !echoed && !(settled && r.moveShare > 1) && calmPlace &&
                                r.speedPx <= kNearShare * speedLimit;
         if (!cueOn_) {
             nearMiss_ = fast;
@@ -600,6 +707,8 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
     cueOn_ = r.cue;
     pass.calm = !departs && calmPlace;
     Push(pass);
+    RecordSlot(tickMs, at, pass.calm);
+    TeachEcho(tickMs);
 
     // Passes that have stayed quiet for kConfirmMs teach the rest; those a cue followed do not.
     TeachQuiet(tickMs, kConfirmMs, &Sample::taught, [this, settleKnown](const Sample& s) {

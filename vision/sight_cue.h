@@ -127,6 +127,8 @@ struct SightReading {
     double turnsLimit = 0; // their limit (0 while not ready)
     double moveShare = 0;  // the displacements against the rest's envelopes, the larger (1: at its limit)
     double stepShare = 0;  // the step from the previous picture against its limit (1: at it; 0 between pictures)
+    double echoShare = 0;  // the place against the rest's own a rhythm ago, against its limit (0: no rhythm known)
+    uint32_t echoLagMs = 0;  // the rest's rhythm the echo compares with (0: none known yet)
 };
 
 class SightCue {
@@ -242,6 +244,36 @@ public:
     // A bite's jitter goes on, a plunge leaves the rest's places, a lift stays: none of them is
     // taught, and a bite that comes and goes has cued by then.
     static constexpr double kNearShare = 1.25;
+    // The echo: a rest repeats itself. A rocking or a swell brings the bobber back to where it was
+    // one period ago, to within a pixel's rounding, however far it swings in between; still water
+    // and a slow drift leave it near where it was any time ago. So the rest's motion is predicted
+    // by its own past: the place one period ago. The period is the lag between kEchoMinLagMs and
+    // kEchoMaxLagMs at which the rest's places a lag apart lay closest (the shortest of those
+    // within kEchoTolerance of the closest: a rocking also repeats after two of its periods), and
+    // the limit is kEchoFactor times the farthest the rest lay from its own echo at that lag, never
+    // below kEchoFloorR radii nor kEchoFloorPx. A bite of a pixel or two that goes along a rocking
+    // of as much stays inside the rest's span and its paces, but not near where the rocking had it
+    // a period ago. A lag is known once the rest's places a lag apart have been compared over
+    // kEchoSpanMs and over two lags, so that each part of a period has been seen; the rest teaches
+    // it as it teaches the settling window, once that long has passed after it without a cue. A
+    // rest that does not repeat (two swells, a drift to and fro) lies far from its echo at every
+    // lag: its limit is wide, and the echo stays quiet there.
+    static constexpr uint32_t kEchoSlotMs = 20;
+    static constexpr uint32_t kEchoMinLagMs = 400;
+    static constexpr uint32_t kEchoMaxLagMs = 2000;
+    static constexpr int kEchoLags = int((kEchoMaxLagMs - kEchoMinLagMs) / kEchoSlotMs) + 1;
+    static constexpr uint32_t kEchoSpanMs = 1200;
+    static constexpr double kEchoTolerance = 1.25;
+    static constexpr double kEchoTolerancePx2 = 0.05;
+    // A rhythm: at some shorter lag the rest lay, on the mean, kEchoDepth times as far from
+    // itself (squared) and kEchoSwingPx2 more: it went away and came back.
+    static constexpr double kEchoDepth = 4.0;
+    static constexpr double kEchoSwingPx2 = 0.5;
+    static constexpr double kEchoFactor = 1.5;
+    static constexpr double kEchoFloorR = 0.35;
+    static constexpr double kEchoFloorPx = 1.2;
+    // The rest's farthest from its echo is taken over this many lags either side of the chosen.
+    static constexpr int kEchoNear = 2;
 
     // Forget the rest (a new cast).
     void Reset() { *this = SightCue(); }
@@ -277,6 +309,13 @@ private:
         double drop;        // the share of its area lost against the largest of the last kLossMs
     };
     static constexpr int kRing = 128;
+    struct Slot {
+        uint32_t index = 0;   // tick / kEchoSlotMs
+        bool filled = false;
+        bool calm = false;    // every pass in it was
+        bool rest = false;    // taught as rest
+        cv::Point2d at;
+    };
     struct Spot {
         cv::Point2d centre;
         int pixels = 0;
@@ -315,6 +354,14 @@ private:
     void TeachQuiet(uint32_t tickMs, uint32_t afterMs, bool Sample::*done, Teacher teach);
     // A pass without our spot: true once it has been away for kGoneMs.
     bool Away(uint32_t tickMs);
+    // The echo: the places of the last kEchoSlots slots of kEchoSlotMs (the last pass of each).
+    void RecordSlot(uint32_t tickMs, cv::Point2d at, bool calm);
+    // The slot `index`, or a neighbour, when it holds a calm place (and, with rest, a taught one).
+    const Slot* FindSlot(uint32_t index, bool rest) const;
+    // Teaches the slots that have passed kSettleWindowMs without a cue, and chooses the lag.
+    void TeachEcho(uint32_t tickMs);
+    double EchoMost() const;
+    double EchoLimit() const;
 
     bool started_ = false;
     cv::Size size_;
@@ -364,4 +411,12 @@ private:
     uint32_t pictureTick_ = 0;     // ... and the pass that first saw it
     Sample ring_[kRing];
     int head_ = 0, count_ = 0;
+    static constexpr int kEchoSlots = int((kEchoMaxLagMs + kSettleWindowMs) / kEchoSlotMs) + 8;
+    Slot slots_[kEchoSlots];
+    bool echoStarted_ = false;
+    uint32_t echoNext_ = 0;             // the next slot to teach
+    double echoSq_[kEchoLags] = {};     // per lag: the squared distances of rest places a lag apart
+    double echoMost_[kEchoLags] = {};   // ... the largest
+    int echoN_[kEchoLags] = {};         // ... how many
+    int echoLag_ = -1;                  // the lag chosen (-1: none known yet)
 };

@@ -628,6 +628,57 @@ TEST(SightCue, ABobberThatSettlesLowerIsSeenAndTheWatersDriftIsNot) {
     }
 }
 
+// A bobber rocking two pixels up and down every 1.5 s (whole pixels, as a game draws it) goes a
+// pixel down, another 300 ms later, and stays, just as its rocking lifts it as much: the two
+// cancel, so it never leaves the rocking's span nor goes faster than the rocking, and each step is
+// a pixel as the rocking's are. But a period after it stood there it stands two pixels from it.
+// The rocking alone, watched as long as many bites' waits, is rest.
+TEST(SightCue, ADepartureAlongARockingOfAsMuchIsSeenAgainstWhereTheRockingHadIt) {
+    constexpr uint32_t kPeriodMs = 1500;
+    const auto rocking = [](uint32_t picture) {
+        return int(std::lround(2 * std::sin(picture * 2 * 3.14159265358979 / kPeriodMs)));
+    };
+    struct Case { int fps; uint32_t intoPeriod; bool bite; };
+    std::vector<Case> cases;
+    for (int fps : {20, 30, 50}) {
+        // Just after the crest, as the rocking starts to lift it.
+        for (uint32_t into : {500u, 600u, 700u}) cases.push_back({fps, into, true});
+        cases.push_back({fps, 0, false});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, " +
+                     (c.bite ? "two pixels down from " + std::to_string(c.intoPeriod) + " ms into a period"
+                             : "the rocking alone"));
+        const uint32_t frameMs = 1000 / c.fps;
+        // Four periods of rest: the rocking's echo is known by then.
+        const uint32_t from = (4 * kPeriodMs + c.intoPeriod) / frameMs * frameMs;
+        const uint32_t end = c.bite ? from + 1000 : 20000;
+        SightCue cue;
+        bool early = false;
+        int firstCue = -1;
+        bool inside = true;  // the bite stayed inside the rocking's span for as long as a pairing
+        for (uint32_t t = 0; t < end; t += 5) {
+            const uint32_t picture = t - t % frameMs;  // the pass sees the game's latest picture
+            const int bite = !c.bite || picture < from ? 0 : picture < from + 300 ? 1 : 2;
+            const int dy = rocking(picture) + bite;
+            if (picture < from + 500) inside = inside && std::abs(dy) <= 2;
+            const SightReading r = cue.Observe(Disc(24, 5, 0, dy), t);
+            if (t < from) early |= r.cue;
+            else if (r.cue && firstCue < 0) firstCue = int(t - from);
+        }
+        EXPECT_FALSE(early) << "the rocking itself is rest";
+        if (!c.bite) {
+            EXPECT_EQ(-1, firstCue) << "the rocking is rest however long it goes on";
+            continue;
+        }
+        if (c.intoPeriod == 600) {
+            EXPECT_TRUE(inside) << "this one keeps to the rocking's span";
+        }
+        EXPECT_GE(firstCue, 0) << "the departure is seen";
+        EXPECT_LE(firstCue, 500) << "soon enough to pair with its splash";
+    }
+}
+
 // A band of water across our bobber hides part of it while it rocks two pixels up and down
 // (plain masks: the band's rows are empty). Where the band lies across its middle, the bobber shows
 // as two pieces, one above the band and one below, and at the low point of the rocking the piece
