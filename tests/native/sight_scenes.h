@@ -7,12 +7,12 @@
 //
 // Beside the pond's four bite styles the scenes draw motions of their own (a sideways drag, a
 // slow sink, a double tap, ...), so the cue is tried on motion the pond never shows. Each variant
-// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 11 were each kept apart while
+// and bite belongs to a set: set 1 the cue was shaped on; sets 2 to 12 were each kept apart while
 // the cue was shaped and measured once after (`bench_sight --sealed`, `--sealed3`, ...,
-// `--sealed11`), and are shaped on since (the default benchmark shows them); set 12 is kept apart
-// now, written down before any work on what set 11 showed: neither the table test nor the default
+// `--sealed12`), and are shaped on since (the default benchmark shows them); set 13 is kept apart
+// now, written down before any work on what set 12 showed: neither the table test nor the default
 // benchmark looks at it, so it stays a fair trial of motion and water the cue was never shaped on
-// (`bench_sight --sealed12`). A cell (a variant crossed with a bite) belongs to the later of the
+// (`bench_sight --sealed13`). A cell (a variant crossed with a bite) belongs to the later of the
 // two sets.
 #include <opencv2/core.hpp>
 
@@ -88,7 +88,7 @@ constexpr uint32_t kRampMs = 6000;
 // The set a variant or a bite belongs to (see above); a cell belongs to the later of its two.
 constexpr int kShapedSet = 1, kSecondSet = 2, kThirdSet = 3, kFourthSet = 4, kFifthSet = 5, kSixthSet = 6,
               kSeventhSet = 7, kEighthSet = 8, kNinthSet = 9, kTenthSet = 10, kEleventhSet = 11,
-              kSealedSet = 12;
+              kTwelfthSet = 12, kSealedSet = 13;
 
 struct Variant {
     const char* name;
@@ -102,7 +102,7 @@ enum class Bite { Plunge, Jitter, Dip, Under, Drag, Sink, DoubleTap, Lift, Nudge
                   Shake, Tug, Sway, Pull, Wobble, Drop, Kick, Judder, Bounce, Shiver, Sag, Yank,
                   Dunk, ZigZag, Creep, Tremble, Quiver, Bump, Settle, Snap,
                   Nod, Lean, Pulse, HalfSink, Dab, Sidestep, Roll, Spin, Circle, Swing, Stutter, Shudder,
-                  Dart, Hitch, Bobble, Lurch };
+                  Dart, Hitch, Bobble, Lurch, Tilt, Heave, Flutter, Wag };
 struct BiteKind {
     const char* name;
     Bite bite;
@@ -160,10 +160,14 @@ inline std::vector<BiteKind> Bites() {
         {"swing", Bite::Swing, kEleventhSet, -1},      // 1.4 px down and right (2 px along the diagonal) over 250 ms, back over 250 ms, three times
         {"stutter", Bite::Stutter, kEleventhSet, -1},  // 1 px down, another 1 px 300 ms later, back up 300 ms after that
         {"shudder", Bite::Shudder, kEleventhSet, -1},  // sideways 1 px and back at 12 Hz for a second
-        {"dart", Bite::Dart, kSealedSet, -1},    // 2 px up and 2 px left over 100 ms, back over 800 ms
-        {"hitch", Bite::Hitch, kSealedSet, -1},  // 1 px right, held 250 ms, then 1 px down too, held 250 ms, back at once
-        {"bobble", Bite::Bobble, kSealedSet, -1},  // 1 px up and 1 px down in turn, 80 ms each, for 640 ms
-        {"lurch", Bite::Lurch, kSealedSet, -1},  // 2 px left in one frame, 1 px back 200 ms later, and stays
+        {"dart", Bite::Dart, kTwelfthSet, -1},    // 2 px up and 2 px left over 100 ms, back over 800 ms
+        {"hitch", Bite::Hitch, kTwelfthSet, -1},  // 1 px right, held 250 ms, then 1 px down too, held 250 ms, back at once
+        {"bobble", Bite::Bobble, kTwelfthSet, -1},  // 1 px up and 1 px down in turn, 80 ms each, for 640 ms
+        {"lurch", Bite::Lurch, kTwelfthSet, -1},  // 2 px left in one frame, 1 px back 200 ms later, and stays
+        {"tilt", Bite::Tilt, kSealedSet, -1},    // 1 px right and 1 px up in one frame, held 400 ms, back
+        {"heave", Bite::Heave, kSealedSet, -1},  // 3 px down over 500 ms, back over 500 ms
+        {"flutter", Bite::Flutter, kSealedSet, -1},  // 1 px left and 1 px right in turn, 60 ms each, for 480 ms
+        {"wag", Bite::Wag, kSealedSet, -1},      // 2 px right over 200 ms and back over 200 ms, twice
     };
 }
 
@@ -489,6 +493,26 @@ private:
             case Bite::Lurch:
                 o.dx -= (s < 200 ? 2 : 1) * z;
                 break;
+            case Bite::Tilt:
+                if (s < 400) {
+                    o.dx += 1 * z;
+                    o.dy -= 1 * z;
+                }
+                break;
+            case Bite::Heave: {
+                const double k = s < 500 ? s / 500.0 : s < 1000 ? 1 - (s - 500) / 500.0 : 0;
+                o.dy += 3 * k * z;
+                break;
+            }
+            case Bite::Flutter:
+                if (s < 480) o.dx += ((s / 60) % 2 == 0 ? -1 : 1) * z;
+                break;
+            case Bite::Wag:
+                if (s < 800) {
+                    const int u = s % 400;
+                    o.dx += 2 * (u < 200 ? u / 200.0 : 1 - (u - 200) / 200.0) * z;
+                }
+                break;
             default:
                 break;
         }
@@ -691,16 +715,26 @@ inline std::vector<Variant> Variants() {
              l.zoom = 0.75; l.fps = 35; l.driftPx = 1.5; l.driftPxPerS = 2; l.glints = 2; })},
         {"28 fps, own rocking 1.5 px, 0.8 s", kEleventhSet, R::Still, look([](Look& l) {
              l.fps = 28; l.rockPx = 1.5; l.rockMs = 800; })},
-        // Kept apart (sealed) now: written down before any work on what set 11 showed.
-        {"zoom 1.1x, 50 fps, choppy swell 1 px, 0.9 s", kSealedSet, R::Still, look([](Look& l) {
+        // Kept apart while the work on what set 11 showed was done, measured once after; shaped on
+        // since.
+        {"zoom 1.1x, 50 fps, choppy swell 1 px, 0.9 s", kTwelfthSet, R::Still, look([](Look& l) {
              l.zoom = 1.1; l.fps = 50; l.swellPx = 1; l.swellMs = 900; l.driftPx = 1; l.driftPxPerS = 1.5;
              l.noiseAmp = 12; })},
-        {"dusk 0.7, flicker 8 %, rocking 2 px", kSealedSet, R::Rock2, look([](Look& l) {
+        {"dusk 0.7, flicker 8 %, rocking 2 px", kTwelfthSet, R::Rock2, look([](Look& l) {
              l.lightFrom = l.lightTo = 0.7; l.warm = 18; l.flicker = 0.08; })},
-        {"zoom 0.85x, 30 fps, ripple band, another bobber", kSealedSet, R::Rock1, look([](Look& l) {
+        {"zoom 0.85x, 30 fps, ripple band, another bobber", kTwelfthSet, R::Rock1, look([](Look& l) {
              l.zoom = 0.85; l.fps = 30; l.band = true; l.neighbour = true; })},
-        {"22 fps, diagonal rock 1.2 px, 1.6 s, glints", kSealedSet, R::Still, look([](Look& l) {
+        {"22 fps, diagonal rock 1.2 px, 1.6 s, glints", kTwelfthSet, R::Still, look([](Look& l) {
              l.fps = 22; l.rockPx = 1.2; l.rockMs = 1600; l.rockDxShare = 0.7; l.glints = 2; })},
+        // Kept apart (sealed) now: written down before any work on what set 12 showed.
+        {"12 fps, zoom 1.2x, own rocking 2.5 px, 2 s", kSealedSet, R::Still, look([](Look& l) {
+             l.fps = 12; l.zoom = 1.2; l.rockPx = 2.5; l.rockMs = 2000; })},
+        {"zoom 0.9x, swell 1 px, 1.3 s, own rocking 1 px", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 0.9; l.fps = 30; l.swellPx = 1; l.swellMs = 1300; l.rockPx = 1; l.rockMs = 900; })},
+        {"zoom 1.45x, rain, flicker 5 %", kSealedSet, R::Rock1, look([](Look& l) {
+             l.zoom = 1.45; l.rain = 4; l.flicker = 0.05; l.noiseAmp = 12; })},
+        {"zoom 0.6x, 25 fps, drift 1 px, rain", kSealedSet, R::Still, look([](Look& l) {
+             l.zoom = 0.6; l.driftPx = 1; l.driftPxPerS = 1; l.rain = 2; })},
     };
 }
 

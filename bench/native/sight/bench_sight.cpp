@@ -2,7 +2,7 @@
 // bites it sees, how many early enough to pair with their splash, how soon, how often it calls a
 // bite at rest (and how many of a cell's casts it would count as seen with no bite drawn: its
 // chance), and what one pass costs. By default the cells the cue was shaped on or that have been
-// opened since (sets 1 to 11); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
+// opened since (sets 1 to 12); with --sealed only set 2's cells (kept apart from the cue's first shaping); with --sealed3
 // set 3's (kept apart until the envelope of the rest's displacements was built); with --sealed4
 // set 4's (kept apart until the rest was learnt from the landing watch); with --sealed5 set 5's
 // (kept apart until the displacement's second window was built); with --sealed6 set 6's (kept
@@ -12,7 +12,8 @@
 // apart while the work on what set 8 showed was done, measured once after); with --sealed10 set
 // 10's (kept apart while the work on what set 9 showed was done, measured once after); with
 // --sealed11 set 11's (kept apart while the work on what set 10 showed was done, measured once
-// after); with --sealed12 the cells of set 12, kept apart from all later work on the cue
+// after); with --sealed12 set 12's (kept apart while the work on what set 11 showed was done,
+// measured once after); with --sealed13 the cells of set 13, kept apart from all later work on the cue
 // (tests/native/sight_scenes.h, HELD_OUT.md).
 // --only NAME shows only the cells whose variant or bite is named NAME. A variant's rest rows are
 // shown with the cells of its own set. With --early the bites come 0 to 1.5 s after the find
@@ -20,7 +21,7 @@
 // bite that soon. The landing watch's pictures of the bobber before the find teach the cue its
 // rest first, as in the cycle (--watched MS: for how long, default 1500; 0: the cue learns from
 // the listening passes alone).
-// Usage: bench_sight [--sealed|--sealed3|...|--sealed12] [--early] [--only NAME]
+// Usage: bench_sight [--sealed|--sealed3|...|--sealed13] [--early] [--only NAME]
 //                    [--watched MS] [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]
 //        (defaults 30 and 120)
 #include <algorithm>
@@ -77,7 +78,7 @@ int FirstSeen(sightscenes::Cast& cast, int w, int biteAt) {
 
 int main(int argc, char** argv) {
     // The sets shown: [lo, hi].
-    int lo = sightscenes::kShapedSet, hi = sightscenes::kEleventhSet;
+    int lo = sightscenes::kShapedSet, hi = sightscenes::kTwelfthSet;
     std::vector<const char*> nums;
     bool early = false;
     std::string only;
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--sealed9") == 0) lo = hi = sightscenes::kNinthSet;
         else if (std::strcmp(argv[i], "--sealed10") == 0) lo = hi = sightscenes::kTenthSet;
         else if (std::strcmp(argv[i], "--sealed11") == 0) lo = hi = sightscenes::kEleventhSet;
-        else if (std::strcmp(argv[i], "--sealed12") == 0) lo = hi = sightscenes::kSealedSet;
+        else if (std::strcmp(argv[i], "--sealed12") == 0) lo = hi = sightscenes::kTwelfthSet;
+        else if (std::strcmp(argv[i], "--sealed13") == 0) lo = hi = sightscenes::kSealedSet;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
         else if (std::strcmp(argv[i], "--watched") == 0 && i + 1 < argc) watched = std::atoi(argv[++i]);
         else if (argv[i][0] >= '0' && argv[i][0] <= '9' && nums.size() < 2) nums.push_back(argv[i]);
@@ -102,14 +104,15 @@ int main(int argc, char** argv) {
             // An unknown option would otherwise be read as a count of 0 and print a table of NaNs.
             std::fprintf(stderr,
                          "usage: bench_sight [--sealed|--sealed3|--sealed4|--sealed5|--sealed6|--sealed7|--sealed8\n"
-                         "                    |--sealed9|--sealed10|--sealed11|--sealed12]\n"
+                         "                    |--sealed9|--sealed10|--sealed11|--sealed12|--sealed13]\n"
                          "                   [--early]\n"
                          "                   [--only NAME] [--watched MS]\n"
                          "                   [CASTS_PER_CELL [REST_SECONDS_PER_VARIANT]]\n");
             return 2;
         }
     }
-    const char* title = lo == sightscenes::kSealedSet   ? "set 12, kept apart"
+    const char* title = lo == sightscenes::kSealedSet   ? "set 13, kept apart"
+                        : lo == sightscenes::kTwelfthSet ? "set 12, measured once while kept apart"
                         : lo == sightscenes::kEleventhSet ? "set 11, measured once while kept apart"
                         : lo == sightscenes::kTenthSet  ? "set 10, measured once while kept apart"
                         : lo == sightscenes::kNinthSet  ? "set 9, measured once while kept apart"
