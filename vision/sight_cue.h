@@ -75,10 +75,15 @@
 //               area at rest (a bobber sinking into the water or pulled under loses its area
 //               fast; light that changes over seconds moves only its rim), or by kLossFactor
 //               times the most its area dropped within kLossMs at rest, never less than
-//               kLossFloor, where the rest's area holds steadier than that.
+//               kLossFloor, where the rest's area holds steadier than that;
+//       echo:   where the spot stands against where it stood one period of the rest ago, when
+//               the rest has a period (kEchoMinLagMs to kEchoMaxLagMs: a rocking or a swell that
+//               goes away and comes back), against the farthest the rest itself lay from its
+//               echo times kEchoFactor. A pixel or two that goes along a rocking of as much stays
+//               inside the rest's span and its paces, but not where the rocking had it.
 //     A speed beyond its limit is a cue at once: a path of whole steps over several pictures is
 //     not one picture's noise. So are a rhythm beyond its own (many turns over several pictures)
-//     and a reach beyond kSureFactor times its limit. A smaller reach, a loss, a step, or a speed
+//     and a reach beyond kSureFactor times its limit. A smaller reach, a loss, a step, an echo, or a speed
 //     and a reach each short of their limits but together past them (larger and faster at once)
 //     can be one picture's noise (a rim cut by a glint or a raindrop):
 //     such a departure must last a slow game's frame (kStepMs) in every new picture (a reach of at
