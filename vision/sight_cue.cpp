@@ -446,28 +446,28 @@ void SightCue::TeachEcho(uint32_t tickMs) {
         }
     }
     if (!taught) return;
-    double best = -1;
-    for (int l = 0; l < kEchoLags; ++l) {
+    // A lag's mean squared distance, once it is known (-1 before).
+    const auto mean = [this](int l) {
         const uint32_t lagMs = kEchoMinLagMs + l * kEchoSlotMs;
-        if (echoN_[l] * kEchoSlotMs < std::max(kEchoSpanMs, 2 * lagMs)) continue;
-        const double mean = echoSq_[l] / echoN_[l];
-        if (best < 0 || mean < best) best = mean;
-    }
+        return echoN_[l] * kEchoSlotMs < std::max(kEchoSpanMs, 2 * lagMs) ? -1.0 : echoSq_[l] / echoN_[l];
+    };
+    double best = -1;
+    for (int l = 0; l < kEchoLags; ++l)
+        if (mean(l) >= 0 && (best < 0 || mean(l) < best)) best = mean(l);
     echoLag_ = -1;
     if (best < 0) return;
     double swing = 0;  // the farthest the rest lay, on the mean, from itself at a shorter lag
     for (int l = 0; l < kEchoLags; ++l) {
-        const uint32_t lagMs = kEchoMinLagMs + l * kEchoSlotMs;
-        if (echoN_[l] * kEchoSlotMs < std::max(kEchoSpanMs, 2 * lagMs)) continue;
-        const double mean = echoSq_[l] / echoN_[l];
-        if (mean <= kEchoTolerance * best + kEchoTolerancePx2) {
+        const double m = mean(l);
+        if (m < 0) continue;
+        if (m <= kEchoTolerance * best + kEchoTolerancePx2) {
             // A rhythm only where the rest went away in between and came back: still water and a
             // drift lie nearest themselves at the shortest lag, and for them the echo is no more
             // than the settling window's displacement, whose floor already knows a drift's pixels.
-            if (swing >= kEchoDepth * mean && swing >= mean + kEchoSwingPx2) echoLag_ = l;
+            if (swing >= kEchoDepth * m && swing >= m + kEchoSwingPx2) echoLag_ = l;
             return;
         }
-        swing = std::max(swing, mean);
+        swing = std::max(swing, m);
     }
 }
 
@@ -480,8 +480,8 @@ double SightCue::EchoMost() const {
     return most;
 }
 
-double SightCue::EchoLimit() const {
-    return std::max({kEchoFloorPx, kEchoFloorR * radius_, kEchoFactor * EchoMost()});
+double SightCue::EchoLimit(double most) const {
+    return std::max({kEchoFloorPx, kEchoFloorR * radius_, kEchoFactor * most});
 }
 
 template <class Teacher>
@@ -627,11 +627,12 @@ SightReading SightCue::Observe(const cv::Mat& mask, uint32_t tickMs) {
         const uint32_t lagMs = kEchoMinLagMs + echoLag_ * kEchoSlotMs;
         if (const Slot* then = FindSlot((tickMs - lagMs) / kEchoSlotMs, false)) {
             const double off = std::hypot(at.x - then->at.x, at.y - then->at.y);
-            r.echoShare = off / EchoLimit();
+            const double most = EchoMost(), limit = EchoLimit(most);
+            r.echoShare = off / limit;
             r.echoLagMs = lagMs;
             // Still away in a later picture only when farther than the rest itself ever lay from
             // its echo: a rocking's whole pixels come a picture early or late now and then.
-            echoStays = off > std::max(kKeepShare * EchoLimit(), EchoMost());
+            echoStays = off > std::max(kKeepShare * limit, most);
         }
     }
     const bool echoed = r.echoShare > 1;

@@ -366,7 +366,7 @@ private:
     // Teaches the slots that have passed kSettleWindowMs without a cue, and chooses the lag.
     void TeachEcho(uint32_t tickMs);
     double EchoMost() const;
-    double EchoLimit() const;
+    double EchoLimit(double most) const;  // most: EchoMost()
 
     bool started_ = false;
     cv::Size size_;

@@ -293,6 +293,11 @@ private:
         if (splashMs < 0) return o;
         const int s = splashMs;
         // Round a circle of 1.5 px radius from the rest place and back to it, once every periodMs.
+        // Out from the rest place over outMs and back over backMs (0 before and after): the share of
+        // the way out at t ms into the motion.
+        auto outAndBack = [](int t, double outMs, double backMs) {
+            return t < outMs ? t / outMs : t < outMs + backMs ? 1 - (t - outMs) / backMs : 0.0;
+        };
         auto circle = [&](double periodMs) {
             const double a = s * 2 * pond::kPi / periodMs;
             o.dx += 1.5 * std::sin(a) * z;
@@ -452,11 +457,9 @@ private:
             case Bite::Sidestep:
                 o.dx -= (s < 150 ? 1 : 2) * z;
                 break;
-            case Bite::Roll: {
-                const double k = s < 600 ? s / 600.0 : s < 1200 ? 1 - (s - 600) / 600.0 : 0;
-                o.dx += 3 * k * z;
+            case Bite::Roll:
+                o.dx += 3 * outAndBack(s, 600, 600) * z;
                 break;
-            }
             case Bite::Spin:
                 if (s < 500 && s % 250 < 150) o.shrink = 0.2;
                 break;
@@ -465,8 +468,7 @@ private:
                 break;
             case Bite::Swing:
                 if (s < 1500) {
-                    const int q = s % 500;
-                    const double k = q < 250 ? q / 250.0 : 1 - (q - 250) / 250.0;
+                    const double k = outAndBack(s % 500, 250, 250);
                     o.dx += 1.4 * k * z;
                     o.dy += 1.4 * k * z;
                 }
@@ -478,7 +480,7 @@ private:
                 if (s < 1000) o.dx += std::sin(s * 2 * pond::kPi / 83.0) > 0 ? 1 * z : 0;
                 break;
             case Bite::Dart: {
-                const double k = s < 100 ? s / 100.0 : s < 900 ? 1 - (s - 100) / 800.0 : 0;
+                const double k = outAndBack(s, 100, 800);
                 o.dx -= 2 * k * z;
                 o.dy -= 2 * k * z;
                 break;
@@ -499,19 +501,14 @@ private:
                     o.dy -= 1 * z;
                 }
                 break;
-            case Bite::Heave: {
-                const double k = s < 500 ? s / 500.0 : s < 1000 ? 1 - (s - 500) / 500.0 : 0;
-                o.dy += 3 * k * z;
+            case Bite::Heave:
+                o.dy += 3 * outAndBack(s, 500, 500) * z;
                 break;
-            }
             case Bite::Flutter:
                 if (s < 480) o.dx += ((s / 60) % 2 == 0 ? -1 : 1) * z;
                 break;
             case Bite::Wag:
-                if (s < 800) {
-                    const int u = s % 400;
-                    o.dx += 2 * (u < 200 ? u / 200.0 : 1 - (u - 200) / 200.0) * z;
-                }
+                if (s < 800) o.dx += 2 * outAndBack(s % 400, 200, 200) * z;
                 break;
             default:
                 break;
